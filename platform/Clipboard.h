@@ -55,7 +55,7 @@ class TClipboard : public TPersistent {
     TClipboardBackend& Backend() const;
 
   private:
-    std::unique_ptr<TClipboardBackend> backend_;
+    std::unique_ptr<TClipboardBackend> backend_ = std::make_unique<TMemoryClipboardBackend>();
     int openCount_ = 0;
 };
 
