@@ -41,10 +41,10 @@ void TApplication::Initialize() {
     initialized_ = true;
 }
 
+// Only the application name: a display name would be appended to the title bar of every other
+// window ("確認 — Zodidir"), and their captions are to be shown as they are.
 void TApplication::SetTitle(const std::string& title) {
-    const QString name = QString::fromStdString(title);
-    setApplicationName(name);
-    setApplicationDisplayName(name);
+    setApplicationName(QString::fromStdString(title));
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

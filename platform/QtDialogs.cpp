@@ -171,7 +171,7 @@ QString Caption(TMsgDlgType type) {
         case mtCustom:
             break;
     }
-    return QApplication::applicationDisplayName();
+    return QApplication::applicationName();
 }
 
 QMessageBox::Icon IconOf(TMsgDlgType type) {

@@ -154,6 +154,22 @@ TEST_F(QtDialogsTest, MessageBoxShowsIconTextAndButtons) {
     }
 }
 
+TEST_F(QtDialogsTest, PlainMessageHasTheProgramsTitleAndNoIcon) {
+    const QString previousName = QApplication::applicationName();
+    QApplication::setApplicationName(QStringLiteral("Zodidir"));
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    AnswerNextModal<QMessageBox>([&](QMessageBox* box) {
+        title = box->windowTitle();
+        icon = box->icon();
+        box->accept();
+    });
+    service_.ShowMessage("クリップボードに画像が入っていません。");
+    QApplication::setApplicationName(previousName);
+    EXPECT_EQ(title, QStringLiteral("Zodidir"));
+    EXPECT_EQ(icon, QMessageBox::NoIcon);
+}
+
 TEST_F(QtDialogsTest, ColorDialogStartsAtTheColourAndReturnsTheChoice) {
     TColorDialog settings;
     settings.Color = RGB(10, 20, 30);
