@@ -14,13 +14,26 @@
 
 namespace {
 
-// 10^exponent, correctly rounded: powers of ten up to 10^15 are exact, and a quotient of exact
-// numbers rounds once.
+// 10^exponent, correctly rounded: the powers of ten used here are exact, and a quotient of
+// exact numbers rounds once.
 long double PowerOfTen(int exponent) {
     long double power = 1;
     for (int i = 0; i < std::abs(exponent); ++i)
         power *= 10;
     return exponent < 0 ? 1 / power : power;
+}
+
+// The magnitudes a field shows: below Smallest it shows zero, Largest is its most.
+struct TMagnitudes {
+    long double Smallest;
+    long double Largest;
+};
+
+TMagnitudes MagnitudesShown(int maxDigits, int fixDecimal) {
+    if (fixDecimal == -1)
+        return {5 / PowerOfTen(maxDigits), PowerOfTen(maxDigits) - 1};
+    return {5 / PowerOfTen(fixDecimal + 1),
+            PowerOfTen(maxDigits - fixDecimal) - 1 / PowerOfTen(fixDecimal)};
 }
 
 // The value as the text with `decimals` decimals shows it.
@@ -73,39 +86,41 @@ void TNValEdit::SetValue(long double value) {
         magnitude = -value;
         minusTyped_ = prmtNegative_;
     }
-    const auto withSign = [this](long double a) { return minusTyped_ ? -a : a; };
-    const int n = maxDigits_;
-    const int f = fixDecimal_;
-    const long double smallest = 5 / PowerOfTen(f == -1 ? n : f + 1);
-    const long double largest = f == -1 ? PowerOfTen(n) - 1 : PowerOfTen(n - f) - 1 / PowerOfTen(f);
-    if (magnitude < smallest) {
+    const TMagnitudes limits = MagnitudesShown(maxDigits_, fixDecimal_);
+    if (magnitude < limits.Smallest) {
         // A tiny value stays stored but shows as zero.
         digitCount_ = zeroDisplay_ ? 1 : 0;
         decimalCount_ = 0;
         pointTyped_ = false;
-        value_ = withSign(magnitude);
+        value_ = minusTyped_ ? -magnitude : magnitude;
         ShowValue(0);
         return;
     }
-    magnitude = std::min(magnitude, largest);
+    magnitude = FitDigits(std::min(magnitude, limits.Largest));
+    StoreValue(minusTyped_ ? -magnitude : magnitude);
+}
+
+// Cuts the decimals beyond MaxDigits (they are not rounded) and sets the counts of digits and
+// decimals that the magnitude shows with.
+long double TNValEdit::FitDigits(long double magnitude) {
+    const size_t n = static_cast<size_t>(maxDigits_);
     std::string text = FormatShortest(magnitude);
     size_t point = text.find('.');
-    if (point != std::string::npos && text.size() > static_cast<size_t>(n) + 1) {
-        // More digits than the field holds: the surplus decimals are cut, not rounded.
-        magnitude = ReadNumber(text.substr(0, static_cast<size_t>(n) + 1)).value_or(0);
+    if (point != std::string::npos && text.size() > n + 1) {
+        magnitude = ReadNumber(text.substr(0, n + 1)).value_or(0);
         text = FormatShortest(magnitude);
         point = text.find('.');
     }
     const int length = static_cast<int>(text.size());
     if (point == std::string::npos) {
-        decimalCount_ = std::max(f, 0);
+        decimalCount_ = std::max(fixDecimal_, 0);
         digitCount_ = length + decimalCount_;
     } else {
-        decimalCount_ = f == -1 ? length - static_cast<int>(point) - 1 : f;
+        decimalCount_ = fixDecimal_ == -1 ? length - static_cast<int>(point) - 1 : fixDecimal_;
         digitCount_ = static_cast<int>(point) + decimalCount_;
     }
     pointTyped_ = decimalCount_ > 0;
-    StoreValue(withSign(magnitude));
+    return magnitude;
 }
 
 void TNValEdit::StoreValue(long double x) {
@@ -174,9 +189,11 @@ void TNValEdit::SetFixDecimal(int decimals) {
     SetValue(value_ < 0 ? -magnitude : magnitude);
 }
 
+// A minus typed before any digit goes too: the digits typed after it would make the value
+// negative.
 void TNValEdit::SetPrmtNegative(bool permitted) {
     prmtNegative_ = permitted;
-    if (!permitted && value_ < 0)
+    if (!permitted && (value_ < 0 || minusTyped_))
         SetValue(-value_);
 }
 
@@ -406,29 +423,31 @@ void TNValEdit::TypeDigit(int digit) {
     const int oldDigits = digitCount_;
     // The zero before the point counts as a digit.
     digitCount_ = decimalCount_ == 1 && current == 0 ? 2 : digitCount_ + 1;
+    if (!DigitFits(oldDigits, oldDecimals))
+        return;
+    StoreValue(Rounded(next, decimalCount_));
+}
+
+// Whether the counts after a typed digit fit the field's digits and decimals; if not, they
+// are put back and the digit is refused with a beep.
+bool TNValEdit::DigitFits(int oldDigits, int oldDecimals) {
     if (digitCount_ > maxDigits_) {
         digitCount_ = maxDigits_;
         if (pointTyped_)
             decimalCount_ = oldDecimals;
-        Beep();
-        return;
-    }
-    if (fixDecimal_ >= 0 && !pointTyped_ && digitCount_ > maxDigits_ - fixDecimal_) {
+    } else if (fixDecimal_ >= 0 && !pointTyped_ && digitCount_ > maxDigits_ - fixDecimal_) {
         digitCount_ = maxDigits_ - fixDecimal_;
-        Beep();
-        return;
-    }
-    if (fixDecimal_ >= 0 && pointTyped_ && decimalCount_ > fixDecimal_) {
+    } else if (fixDecimal_ >= 0 && pointTyped_ && decimalCount_ > fixDecimal_) {
         decimalCount_ = fixDecimal_;
         digitCount_ = oldDigits;
-        Beep();
-        return;
+    } else {
+        return true;
     }
-    StoreValue(Rounded(next, decimalCount_));
+    Beep();
+    return false;
 }
 
-// Removes the last digit shown; the point goes with the last decimal's removal only when no
-// decimal is left, and the sign goes with the last integer digit.
+// Removes the last digit shown; removing an integer digit also forgets a typed point and sign.
 void TNValEdit::Backspace() {
     if (hasSelectedText())
         SetValue(0);

@@ -71,6 +71,7 @@ class TNValEdit : public QLineEdit, public TObject {
   private:
     class TOwnText;
 
+    long double FitDigits(long double magnitude);
     void ShowValue(long double x);
     void StoreValue(long double x);
     long double ParseText(const QString& text) const;
@@ -81,6 +82,7 @@ class TNValEdit : public QLineEdit, public TObject {
     void TypeMinus();
     void TypePoint();
     void TypeDigit(int digit);
+    bool DigitFits(int oldDigits, int oldDecimals);
     void Backspace();
     void Copy();
     void Cut();

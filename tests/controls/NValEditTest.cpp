@@ -256,6 +256,16 @@ TEST_F(NValEditTest, PropertySettersRefuseOrClampSilently) {
     EXPECT_TRUE(scripted->messages.empty());
 }
 
+TEST_F(NValEditTest, ForbiddingNegativesDropsATypedMinus) {
+    Focus(field);
+    Type(&field, "-");
+    EXPECT_EQ(field.text(), "-");
+    field.SetPrmtNegative(false);
+    EXPECT_EQ(field.text(), "");
+    Type(&field, "5");
+    EXPECT_EQ(field.Value(), 5);
+}
+
 TEST_F(NValEditTest, BackspaceOnAValueThatWasSet) {
     Focus(field);
     field.SetValue(12.5L);
