@@ -1,8 +1,7 @@
 #include "Unit1.h"
 
+#include <QFont>
 #include <QScreen>
-
-#include "QtFont.h"
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     BuildLayout();
@@ -11,11 +10,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
 void TForm1::BuildLayout() {
     setWindowTitle(QStringLiteral("Zodidir"));
-    TFont font;
-    font.Name = "ＭＳ Ｐゴシック";
-    font.SetHeight(-12);
-    font.Charset = SHIFTJIS_CHARSET;
-    setFont(ToQFont(font));
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
+    setFont(font);
 }
 
 // The window takes 4/5 of the screen in each direction, centred.

@@ -15,8 +15,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
-#include "QtFont.h"
+#include "QtCanvas.h"
 
 namespace {
 
@@ -150,12 +151,23 @@ TColorChoice* AddColorChoice(QFontDialog& dialog, TColor color) {
     return choice;
 }
 
-// The font dialog lists point sizes.
+// The font dialog lists point sizes, and shows its sample as the desktop draws text.
 QFont DialogFont(const TFont& font) {
-    QFont result = ToQFont(font);
-    if (result.pixelSize() > 0)
-        result.setPointSizeF(result.pixelSize() * 72.0 / kPixelsPerInch);
+    QFont result = QtFont(font);
+    result.setStyleStrategy(QFont::PreferDefault);
+    result.setPointSizeF(result.pixelSize() * 72.0 / kPixelsPerInch);
     return result;
+}
+
+// Takes face, height and style from the dialog; colour and character set stay as they were.
+void AssignDialogFont(TFont& font, const QFont& chosen) {
+    font.Name = chosen.family().toStdString();
+    const double pixels =
+        chosen.pixelSize() > 0 ? chosen.pixelSize() : chosen.pointSizeF() * kPixelsPerInch / 72.0;
+    if (pixels > 0)
+        font.SetHeight(-static_cast<int>(std::lround(pixels)));
+    font.Style = (chosen.bold() ? fsBold : 0) | (chosen.italic() ? fsItalic : 0) |
+                 (chosen.underline() ? fsUnderline : 0) | (chosen.strikeOut() ? fsStrikeOut : 0);
 }
 
 QString Caption(TMsgDlgType type) {
@@ -258,7 +270,7 @@ bool TQtDialogService::ExecuteFont(TFontDialog& settings) {
     const TColorChoice* color = AddColorChoice(dialog, settings.Font.Color);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    AssignQFont(settings.Font, dialog.selectedFont());
+    AssignDialogFont(settings.Font, dialog.selectedFont());
     settings.Font.Color = color->Color();
     return true;
 }
