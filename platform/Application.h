@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 class TClipboardBackend;
@@ -41,12 +42,16 @@ void ShowCurrentException();
 
 // Wraps a handler of the program's own for connecting to a Qt signal. What it throws is shown
 // right there: an exception that unwinds through Qt's widget code on its way to notify() skips
-// the clean-up of Qt's own frames, which are built without exception support.
+// the clean-up of Qt's own frames, which are built without exception support. The handler takes
+// the signal's arguments or none.
 template <typename Handler>
 auto GuardedHandler(Handler handler) {
-    return [handler = std::move(handler)](auto&&... arguments) {
+    return [handler = std::move(handler)](auto&&... arguments) mutable {
         try {
-            handler(std::forward<decltype(arguments)>(arguments)...);
+            if constexpr (std::is_invocable_v<Handler&, decltype(arguments)...>)
+                handler(std::forward<decltype(arguments)>(arguments)...);
+            else
+                handler();
         } catch (...) {
             ShowCurrentException();
         }

@@ -61,7 +61,7 @@ TEST(GeneralErrorHandler, GuardedHandlerShowsWhatAClickedButtonsHandlerThrows) {
     const TScriptedDialogScope dialogs;
     QPushButton button;
     int clicks = 0;
-    QObject::connect(&button, &QPushButton::clicked, GuardedHandler([&clicks](bool) {
+    QObject::connect(&button, &QPushButton::clicked, GuardedHandler([&clicks] {
         ++clicks;
         throw std::runtime_error("i/o error maybe");
     }));
