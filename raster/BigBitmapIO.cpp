@@ -111,6 +111,8 @@ TBitmapArray StripsOfRows(const TDIBData& dib, int64_t available, const TRowSour
 }  // namespace
 
 BITMAPFILEHEADER MakePackedDIBFileHeader(const uint8_t* block, size_t size) {
+    if (size < sizeof(BITMAPCOREHEADER))
+        throw EInvalidGraphic("Invalid Clipbboard data");
     const uint32_t headerSize = ReadAt<uint32_t>(block, 0);
     int64_t beforePixels = headerSize;
     if (headerSize >= kInfoHeaderSize) {
@@ -160,10 +162,9 @@ void TBigBitmap::LoadFromStream(TStream& stream) {
                               });
         stream.SetPosition(pixels.Offset + pixels.Size);
     }
+    // The strips' format, also for an empty picture that has none.
     const BITMAPINFOHEADER& h = dib.Header;
-    const TBBPixelFormat format = strips.empty()
-                                      ? PixelFormatToBBPixelFormat(StripFormatOfBits(h.biBitCount))
-                                      : PixelFormatToBBPixelFormat(strips.front()->PixelFormat());
+    const TBBPixelFormat format = PixelFormatToBBPixelFormat(StripFormatOfBits(h.biBitCount));
     const int height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     TakeBitmaps(std::move(strips), h.biWidth, height, format);
 }
@@ -208,7 +209,7 @@ void TBigBitmap::LoadFromClipboardFormat(uint16_t format, const HGLOBAL& data,
     if (format != CF_DIB)
         InvalidClipboardData();
     const size_t size = GlobalSize(data);
-    if (size < 12)
+    if (size < sizeof(BITMAPCOREHEADER))
         throw EInvalidGraphic("Invalid Clipbboard data");
     const TGlobalLock lock(data);
     if (lock.Data() == nullptr)
