@@ -153,6 +153,11 @@ void TBigBitmap::AssignTo(TPersistent* dest) const {
         TGraphic::AssignTo(dest);
         return;
     }
+    // An empty picture writes no BMP image at all: the bitmap becomes empty too.
+    if (Empty()) {
+        bitmap->Assign(nullptr);
+        return;
+    }
     TMemoryStream stream;
     SaveToStream(stream);
     stream.SetPosition(0);

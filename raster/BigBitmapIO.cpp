@@ -99,10 +99,13 @@ TBitmapArray StripsOfRows(const TDIBData& dib, int64_t available, const TRowSour
     // Rows the pixel bytes do not hold are refused rather than guessed.
     if (rows.Bytes() > available)
         throw EBigBitmapError("TBigBitmap.LoadFromStream: Pixel Data is Too Short");
+    // Every row is filled next, so the strips start zeroed rather than white.
     TBitmapArray strips;
     for (int k = 0; k < layout.Count(); ++k) {
-        strips.push_back(NewStrip(StripFormatOfBits(h.biBitCount), h.biWidth, layout.Rows(k)));
-        strips.back()->SetPalette(CreateDIBPalette(dib));
+        auto strip = std::make_unique<TBitmap>();
+        strip->Allocate(h.biWidth, layout.Rows(k), StripFormatOfBits(h.biBitCount),
+                        CreateDIBPalette(dib));
+        strips.push_back(std::move(strip));
     }
     FillStrips(strips, layout, rows, h.biHeight < 0, source);
     return strips;

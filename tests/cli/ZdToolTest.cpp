@@ -6,6 +6,7 @@
 #include <QImageWriter>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ struct TRun {
     std::string err;
 };
 
-TRun Run(const std::vector<std::string>& args) {
+TRun RunTool(const std::vector<std::string>& args) {
     std::ostringstream out;
     std::ostringstream err;
     const int code = RunZdTool(args, out, err);
@@ -48,16 +49,15 @@ TPam ReadPam(const fs::path& path) {
     while (in >> key && key != "ENDHDR") {
         std::string value;
         in >> value;
-        if (key == "WIDTH")
+        if (key == "WIDTH") {
             pam.Width = std::stoi(value);
-        else if (key == "HEIGHT")
+        } else if (key == "HEIGHT") {
             pam.Height = std::stoi(value);
-        else if (key == "DEPTH")
-            EXPECT_EQ(value, "3");
-        else if (key == "MAXVAL")
-            EXPECT_EQ(value, "255");
-        else if (key == "TUPLTYPE")
-            EXPECT_EQ(value, "RGB");
+        } else {
+            const std::map<std::string, std::string> fixed = {
+                {"DEPTH", "3"}, {"MAXVAL", "255"}, {"TUPLTYPE", "RGB"}};
+            EXPECT_EQ(value, fixed.at(key)) << key;
+        }
     }
     in.get();  // the newline after ENDHDR
     pam.RGB.assign(std::istreambuf_iterator<char>(in), {});
@@ -108,7 +108,7 @@ TEST_F(ZdTool, WrongUsageGivesTheUsageLine) {
         {"decode", "in.bmp", "out.pam", "--as"},
     };
     for (const auto& args : cases) {
-        const TRun run = Run(args);
+        const TRun run = RunTool(args);
         EXPECT_EQ(run.code, 2) << args.size();
         EXPECT_EQ(run.err.rfind("usage: zdtool decode", 0), 0u) << run.err;
         EXPECT_TRUE(run.out.empty());
@@ -120,7 +120,7 @@ TEST_F(ZdTool, DecodeAsBigBitmapGivesQtsPixels) {
                              "g/rgb24.bmp", "g/pal8w125.bmp"}) {
         SCOPED_TRACE(file);
         const std::string out = In("out.pam");
-        const TRun run = Run({"decode", "--as", "bigbitmap", kSuite + file, out});
+        const TRun run = RunTool({"decode", "--as", "bigbitmap", kSuite + file, out});
         ASSERT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(LargestDifference(ReadPam(out), QtPixels(kSuite + file)), 0);
     }
@@ -130,7 +130,7 @@ TEST_F(ZdTool, DecodeOpensPicturesAsTheMainWindowDoes) {
     for (const char* file : {"g/pal8.bmp", "g/rgb24.bmp", "g/pal1.bmp"}) {
         SCOPED_TRACE(file);
         const std::string out = In("out.pam");
-        const TRun run = Run({"decode", kSuite + file, out});
+        const TRun run = RunTool({"decode", kSuite + file, out});
         ASSERT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(LargestDifference(ReadPam(out), QtPixels(kSuite + file)), 0);
     }
@@ -147,7 +147,7 @@ TEST_F(ZdTool, DecodeTakesJpgByItsLowerCaseExtension) {
     ASSERT_TRUE(writer.write(picture));
 
     const std::string out = In("out.pam");
-    const TRun run = Run({"decode", jpeg, out});
+    const TRun run = RunTool({"decode", jpeg, out});
     ASSERT_EQ(run.code, 0) << run.err;
     // Both go through libjpeg; they may differ only in rounding.
     EXPECT_LE(LargestDifference(ReadPam(out), QtPixels(jpeg)), 2);
@@ -168,7 +168,7 @@ TEST_F(ZdTool, InfoPrintsSizeAndFormat) {
         std::vector<std::string> args = {"info"};
         args.insert(args.end(), c.mode.begin(), c.mode.end());
         args.push_back(kSuite + c.file);
-        const TRun run = Run(args);
+        const TRun run = RunTool(args);
         EXPECT_EQ(run.code, 0) << run.err;
         EXPECT_EQ(run.out, c.line);
     }
@@ -191,7 +191,7 @@ TEST_F(ZdTool, FailuresLeaveNoOutputFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
-        const TRun run = Run(c.args);
+        const TRun run = RunTool(c.args);
         EXPECT_EQ(run.code, 1);
         EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
         EXPECT_FALSE(fs::exists(out));
@@ -202,7 +202,7 @@ TEST_F(ZdTool, FailuresLeaveNoOutputFile) {
 TEST_F(ZdTool, FailedDecodeKeepsAnExistingOutputFile) {
     const std::string out = In("out.pam");
     std::ofstream(out) << "before";
-    const TRun run = Run({"decode", "--as", "bigbitmap", kSuite + "q/pal2.bmp", out});
+    const TRun run = RunTool({"decode", "--as", "bigbitmap", kSuite + "q/pal2.bmp", out});
     EXPECT_EQ(run.code, 1);
     std::ifstream in(out);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "before");
@@ -214,10 +214,10 @@ TEST_F(ZdTool, EmptyPictureIsNotWritten) {
                                0,   0,   0,  0, 0, 0, 0, 5, 0, 0, 0,  1, 0, 24, 0};
     const std::string in = In("empty.bmp");
     std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-    const TRun info = Run({"info", "--as", "bigbitmap", in});
+    const TRun info = RunTool({"info", "--as", "bigbitmap", in});
     EXPECT_EQ(info.code, 0) << info.err;
     EXPECT_EQ(info.out, "width=0 height=5 format=bbpf24bit\n");
-    const TRun decode = Run({"decode", "--as", "bigbitmap", in, In("out.pam")});
+    const TRun decode = RunTool({"decode", "--as", "bigbitmap", in, In("out.pam")});
     EXPECT_EQ(decode.code, 1);
     EXPECT_EQ(decode.err.rfind("zdtool: The picture is empty", 0), 0u) << decode.err;
     EXPECT_FALSE(fs::exists(In("out.pam")));

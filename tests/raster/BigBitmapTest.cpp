@@ -638,6 +638,21 @@ TEST(BigBitmap, AssignWithPlatformBitmap) {
     EXPECT_EQ(RGBRowOf(back, 0), (Bytes{255, 255, 10, 255, 255, 255}));
 }
 
+TEST(BigBitmap, EmptyPicturesAssignBothWays) {
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf8bit);
+    bitmap.SetSize(3, 3);
+    TBigBitmap empty;
+    bitmap.Assign(&empty);
+    EXPECT_TRUE(bitmap.Empty());
+
+    TBigBitmap big;
+    Load(big, Gradient24(3, 3));
+    big.Assign(&bitmap);
+    EXPECT_TRUE(big.Empty());
+    EXPECT_TRUE(big.Bitmaps().empty());
+}
+
 TEST(BigBitmap, SetPaletteGivesEveryStripThePalette) {
     TBigBitmap big;
     big.SetBitmaps(2'500'000, 10, bbpf8bit);  // strips of 3 rows

@@ -49,8 +49,9 @@ TEST(Truncation, EveryCutFailsCleanlyOrLoads) {
             for (size_t size = 0; size < file.size(); ++size)
                 loaded += LoadsCut(file, size, patchSize) ? 1 : 0;
             // As cut, the file header promises more than there is: every cut is refused.
-            if (!patchSize)
+            if (!patchSize) {
                 EXPECT_EQ(loaded, 0);
+            }
         }
         EXPECT_TRUE(LoadsCut(file, file.size(), false));
     }
