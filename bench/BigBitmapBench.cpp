@@ -2,8 +2,10 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,18 @@ void LoadFromStream(benchmark::State& state) {
     state.counters["peak_x_pixels"] = peakRatio;
 }
 
+// The yardstick for loading: the same bytes copied once into freshly allocated memory.
+void CopyIntoFreshMemory(benchmark::State& state) {
+    TMemoryStream stream = BmpImage(false);
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t, decltype(&std::free)> block(
+            static_cast<uint8_t*>(std::calloc(static_cast<size_t>(kPixelBytes), 1)), &std::free);
+        std::memcpy(block.get(), stream.Memory() + 54, static_cast<size_t>(kPixelBytes));
+        benchmark::DoNotOptimize(block.get());
+    }
+    state.SetBytesProcessed(state.iterations() * kPixelBytes);
+}
+
 void SaveToStream(benchmark::State& state) {
     TMemoryStream input = BmpImage(false);
     TBigBitmap image;
@@ -108,9 +122,15 @@ void GetScanlinePass(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(LoadFromStream)->ArgName("top_down")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveToStream)->Unit(benchmark::kMillisecond);
-BENCHMARK(GetScanlinePass)->Unit(benchmark::kMillisecond);
+BENCHMARK(CopyIntoFreshMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadFromStream)
+    ->ArgName("top_down")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(SaveToStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GetScanlinePass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     // Large blocks come from and go back to the system at once, so that the resident size

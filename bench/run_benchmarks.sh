@@ -4,7 +4,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build-bench"
-BUILD_TYPE=Release "$root/scripts/build.sh" "$dir" -DZD_BENCHMARKS=ON >/dev/null
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZD_BENCHMARKS=ON >/dev/null
+cmake --build "$dir" --target zd_bench >/dev/null
 json="$(mktemp)"
 trap 'rm -f "$json"' EXIT
 "$dir/bench/zd_bench" --benchmark_format=json --benchmark_repetitions=3 \

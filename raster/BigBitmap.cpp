@@ -130,9 +130,8 @@ void TBigBitmap::AssignBigBitmap(const TBigBitmap& source) {
         strip->Assign(from.get());
         strips.push_back(std::move(strip));
     }
-    const uint8_t drawMode = source.DrawMode;
+    DrawMode = source.DrawMode;
     TakeBitmaps(std::move(strips), source.width_, source.height_, source.pixelFormat_);
-    DrawMode = drawMode;
 }
 
 void TBigBitmap::AssignFromClipboard(const TClipboard& clipboard) {
