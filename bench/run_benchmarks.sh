@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (release build in build-bench/) and prints their figures as a table.
+# Builds the benchmarks (optimised build in build-bench/) and prints their figures as a table.
 # Usage: bench/run_benchmarks.sh [extra Google Benchmark arguments...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build-bench"
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZD_BENCHMARKS=ON >/dev/null
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_BENCHMARKS=ON >/dev/null
 cmake --build "$dir" --target zd_bench >/dev/null
 json="$(mktemp)"
 trap 'rm -f "$json"' EXIT
