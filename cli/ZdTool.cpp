@@ -1,23 +1,30 @@
 #include "ZdTool.h"
 
+#include <chrono>
+#include <cmath>
 #include <exception>
 #include <optional>
 
 #include "BigBitmap.h"
 #include "PamWriter.h"
 #include "WorkingImage.h"
+#include "Zoom.h"
 
 namespace {
 
 constexpr char kUsage[] =
     "usage: zdtool decode [--as open|bigbitmap] IN OUT.pam\n"
-    "       zdtool info [--as open|bigbitmap] IN\n";
+    "       zdtool info [--as open|bigbitmap] IN\n"
+    "       zdtool zoom [--time] IN PERCENT OUT.pam   (PERCENT: 300 200 150 100 75 50 25)\n";
 
-// A command line taken apart: the command, its load mode and its file operands.
+// A command line taken apart: the command, its load mode, its operands and, for zoom, the
+// zoom factor and whether to time the resampling.
 struct TCommandLine {
     std::string Command;
     TLoadMode Mode = TLoadMode::Open;
     std::vector<std::string> Files;
+    double Factor = 1;
+    bool Time = false;
 };
 
 std::optional<TLoadMode> ModeNamed(const std::string& name) {
@@ -26,6 +33,24 @@ std::optional<TLoadMode> ModeNamed(const std::string& name) {
     if (name == "bigbitmap")
         return TLoadMode::BigBitmap;
     return std::nullopt;
+}
+
+// The zoom factor of a percentage the view offers.
+std::optional<double> ZoomFactorOf(const std::string& percent) {
+    for (const double factor : ZoomFactors)
+        if (percent == std::to_string(std::lround(factor * 100)))
+            return factor;
+    return std::nullopt;
+}
+
+size_t OperandCount(const std::string& command) {
+    if (command == "decode")
+        return 2;
+    if (command == "info")
+        return 1;
+    if (command == "zoom")
+        return 3;
+    return 0;
 }
 
 std::optional<TCommandLine> Parse(const std::vector<std::string>& args) {
@@ -41,13 +66,22 @@ std::optional<TCommandLine> Parse(const std::vector<std::string>& args) {
             if (!mode)
                 return std::nullopt;
             line.Mode = *mode;
+        } else if (args[i] == "--time" && line.Command == "zoom") {
+            line.Time = true;
         } else {
             line.Files.push_back(args[i]);
         }
     }
-    const size_t files = line.Command == "decode" ? 2 : line.Command == "info" ? 1 : 0;
-    if (files == 0 || line.Files.size() != files)
+    const size_t operands = OperandCount(line.Command);
+    if (operands == 0 || line.Files.size() != operands)
         return std::nullopt;
+    if (line.Command == "zoom") {
+        const auto factor = ZoomFactorOf(line.Files[1]);
+        if (!factor)
+            return std::nullopt;
+        line.Factor = *factor;
+        line.Files.erase(line.Files.begin() + 1);
+    }
     return line;
 }
 
@@ -65,11 +99,27 @@ const char* FormatName(TBBPixelFormat format) {
     return "?";
 }
 
-void Run(const TCommandLine& line, std::ostream& out) {
+// The working image at the zoom, resampled as the main window shows it.
+void Zoom(const TBigBitmap& image, const TCommandLine& line, std::ostream& err) {
+    const int width = ZoomedSize(image.Width(), line.Factor);
+    const int height = ZoomedSize(image.Height(), line.Factor);
+    const auto start = std::chrono::steady_clock::now();
+    const auto zoomed = ResampleBilinear(image, width, height);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (line.Time)
+        err << "resample ms: " << std::llround(took.count()) << "\n";
+    WritePam(*zoomed, line.Files[1]);
+}
+
+void Run(const TCommandLine& line, std::ostream& out, std::ostream& err) {
     TBigBitmap image;
     LoadWorkingImage(line.Files[0], line.Mode, image);
     if (line.Command == "decode") {
         WritePam(image, line.Files[1]);
+        return;
+    }
+    if (line.Command == "zoom") {
+        Zoom(image, line, err);
         return;
     }
     out << "width=" << image.Width() << " height=" << image.Height()
@@ -85,7 +135,7 @@ int RunZdTool(const std::vector<std::string>& args, std::ostream& out, std::ostr
         return 2;
     }
     try {
-        Run(*line, out);
+        Run(*line, out, err);
         return 0;
     } catch (const std::exception& e) {
         err << "zdtool: " << e.what() << "\n";

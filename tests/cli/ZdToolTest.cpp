@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -221,4 +222,79 @@ TEST_F(ZdTool, EmptyPictureIsNotWritten) {
     EXPECT_EQ(decode.code, 1);
     EXPECT_EQ(decode.err.rfind("zdtool: The picture is empty", 0), 0u) << decode.err;
     EXPECT_FALSE(fs::exists(In("out.pam")));
+}
+
+TEST_F(ZdTool, ZoomResamplesTheOpenedPictureAsTheViewShowsIt) {
+    // Two pixels: black and (90, 150, 210) as red, green, blue.
+    QImage picture(2, 1, QImage::Format_RGB888);
+    picture.setPixel(0, 0, qRgb(0, 0, 0));
+    picture.setPixel(1, 0, qRgb(90, 150, 210));
+    const std::string in = In("two.bmp");
+    ASSERT_TRUE(picture.save(QString::fromStdString(in), "BMP"));
+    const std::string out = In("out.pam");
+
+    TRun run = RunTool({"zoom", in, "300", out});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;
+    TPam pam = ReadPam(out);
+    EXPECT_EQ(pam.Width, 6);
+    EXPECT_EQ(pam.Height, 3);
+    // Columns sample at 0, 1/3, 2/3, 1, 4/3, 5/3; beyond the last column it repeats.
+    const std::vector<uint8_t> row = {0,  0,   0,   30, 50,  70,  60, 100, 140,
+                                      90, 150, 210, 90, 150, 210, 90, 150, 210};
+    EXPECT_TRUE(std::vector<uint8_t>(pam.RGB.begin(), pam.RGB.begin() + 18) == row);
+
+    // 25 % of 2 × 1 is 0 × 0 pixels: nothing to write.
+    run = RunTool({"zoom", in, "25", out});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_FALSE(fs::exists(out + ".part"));
+}
+
+TEST_F(ZdTool, ZoomAtFullSizeGivesTheDecodedPixelsAndTruncatesOtherSizes) {
+    const std::string in = kSuite + "g/pal8.bmp";  // 127 × 64
+    const std::string decoded = In("decoded.pam");
+    ASSERT_EQ(RunTool({"decode", in, decoded}).code, 0);
+    const std::string out = In("out.pam");
+    ASSERT_EQ(RunTool({"zoom", in, "100", out}).code, 0);
+    const TPam full = ReadPam(out);
+    EXPECT_TRUE(full.RGB == ReadPam(decoded).RGB);
+
+    const struct {
+        const char* percent;
+        int width;
+        int height;
+    } sizes[] = {{"300", 381, 192}, {"200", 254, 128}, {"150", 190, 96},
+                 {"75", 95, 48},    {"50", 63, 32},    {"25", 31, 16}};
+    for (const auto& s : sizes) {
+        ASSERT_EQ(RunTool({"zoom", in, s.percent, out}).code, 0) << s.percent;
+        const TPam pam = ReadPam(out);
+        EXPECT_EQ(pam.Width, s.width) << s.percent;
+        EXPECT_EQ(pam.Height, s.height) << s.percent;
+    }
+}
+
+TEST_F(ZdTool, ZoomTimesTheResamplingOnRequest) {
+    const std::string out = In("out.pam");
+    const TRun run = RunTool({"zoom", "--time", kSuite + "g/rgb24.bmp", "50", out});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(std::regex_match(run.err, std::regex("resample ms: [0-9]+\n"))) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(ReadPam(out).Width, 63);
+}
+
+TEST_F(ZdTool, ZoomTakesOnlyTheViewsPercentages) {
+    const std::string in = kSuite + "g/rgb24.bmp";
+    const std::vector<std::vector<std::string>> cases = {
+        {"zoom", in, "120", "out.pam"},
+        {"zoom", in, "50%", "out.pam"},
+        {"zoom", in, "0.5", "out.pam"},
+        {"zoom", in, "out.pam"},
+        {"zoom", in, "50"},
+        {"decode", "--time", in, "out.pam"},
+    };
+    for (const auto& args : cases) {
+        const TRun run = RunTool(args);
+        EXPECT_EQ(run.code, 2) << args[2];
+        EXPECT_NE(run.err.find("zdtool zoom [--time] IN PERCENT OUT.pam"), std::string::npos);
+    }
 }
