@@ -21,10 +21,32 @@ enum TPixelFormat {
 
 // Bits per pixel of a pixel format as stored; pfDevice is kept as 32 bits, pfCustom has none.
 int PixelFormatBits(TPixelFormat format);
+// pf1bit, pf4bit and pf8bit index a palette.
+bool IsPaletteFormat(TPixelFormat format);
+
+// The pixel memory of a bitmap: zero-filled when allocated, freed with its owner.
+class TPixelBlock {
+  public:
+    TPixelBlock() = default;
+    // Raises EOutOfResources when the memory cannot be had.
+    explicit TPixelBlock(size_t size);
+    uint8_t* Data() const { return data_.get(); }
+    size_t Size() const { return size_; }
+
+  private:
+    struct Free {
+        void operator()(uint8_t* data) const;
+    };
+    std::unique_ptr<uint8_t, Free> data_;
+    size_t size_ = 0;
+};
 
 // The toolkit's bitmap: pixels held as a BMP-style block (bottom row first, each row padded to
 // 4 bytes) with a palette for 1-, 4- and 8-bit formats. pf15bit is 5-5-5, pf16bit 5-6-5, pf24bit
-// blue-green-red, pf32bit and pfDevice blue-green-red-unused.
+// blue-green-red, pf32bit and pfDevice blue-green-red-unused (drawing leaves 255 there). A new
+// bitmap is pfDevice and 0 × 0; a palette format always has a palette of at most 2^bits entries
+// (the default palette of its depth unless it was given one). Pixel indices beyond the palette
+// read as black.
 class TBitmap : public TGraphic {
   public:
     TBitmap();
@@ -36,30 +58,46 @@ class TBitmap : public TGraphic {
 
     TCanvas& Canvas();
     TPixelFormat PixelFormat() const { return pixelFormat_; }
-    // Converts the pixels to the new format (palette formats map to the nearest entry).
+    // Converts the pixels to the new format. To a palette format each colour becomes the nearest
+    // entry of the bitmap's palette when that fits the depth, else of the depth's default
+    // palette; from a palette format colours come through the palette. pfCustom is refused.
     void SetPixelFormat(TPixelFormat format);
-    // Resizes; the content that still fits is kept, new pixels are white.
+    // Resizes; the content that still fits is kept (top-left aligned), new pixels are white.
+    // Sizes are checked first: negative ones raise EInvalidGraphic, absurd ones EOutOfResources.
     void SetSize(int width, int height);
+    // Replaces size, format and palette at once with zero-filled pixels, for code that fills
+    // every row next (decoders). A null palette gives a palette format its default palette.
+    void Allocate(int width, int height, TPixelFormat format, HPALETTE palette = nullptr);
 
-    // Row y counted from the top.
+    // Row y counted from the top; EInvalidGraphic outside 0 … Height() − 1.
     uint8_t* ScanLine(int y);
     const uint8_t* ScanLine(int y) const;
     int RowSize() const;
     // The whole pixel block (the bottom row first); RowSize() × Height() bytes.
-    uint8_t* Bits() { return pixels_.data(); }
-    const uint8_t* Bits() const { return pixels_.data(); }
+    uint8_t* Bits() { return pixels_.Data(); }
+    const uint8_t* Bits() const { return pixels_.Data(); }
     // The colour-table entries a BMP image of this bitmap carries (0 above 8 bits).
     int ColorTableCount() const;
 
     TColor TransparentColor = clNone;
 
-    // Takes a copy of another TBitmap; any other graphic is drawn into a bitmap of its size.
+    // Takes a copy of another TBitmap; nothing (null) empties the bitmap; another graphic is
+    // asked to assign itself (AssignTo) and, when it does not know bitmaps, is drawn into a
+    // bitmap of its size (white first) in this bitmap's pixel format.
     void Assign(const TPersistent* source) override;
+    // Stretches the bitmap into rect with the canvas's CopyMode and StretchBltMode; with
+    // Transparent set, pixels of TransparentColor (clNone: the bottom-left pixel's colour) are
+    // left out.
     void Draw(TCanvas& canvas, const TRect& rect) const override;
-    // A BMP file image.
+    // A BMP file image. Saving writes a 40-byte info header, a colour table of
+    // ColorTableCount() entries for palette formats, pf16bit as 5-6-5 bit fields and pfDevice
+    // as 32 bits (which reads back as pf32bit). Loading reads what saving writes exactly, and
+    // core (OS/2) headers, the longer info headers, bit fields, RLE4, RLE8 and top-down rows;
+    // bad data raises EInvalidGraphic (a short stream EReadError) and leaves the bitmap as it
+    // was.
     void LoadFromStream(TStream& stream) override;
     void SaveToStream(TStream& stream) const override;
-    // Formats CF_BITMAP and CF_DIB as packed DIBs.
+    // Formats CF_BITMAP and CF_DIB as packed DIBs; saving gives CF_BITMAP (no data when empty).
     void LoadFromClipboardFormat(uint16_t format, const HGLOBAL& data,
                                  const HPALETTE& palette) override;
     void SaveToClipboardFormat(uint16_t& format, HGLOBAL& data, HPALETTE& palette) const override;
@@ -80,11 +118,13 @@ class TBitmap : public TGraphic {
   private:
     friend class TCanvas;
     void Changed() override;
+    void TakeContent(TBitmap& other);
+    HPALETTE PaletteFor(TPixelFormat format, HPALETTE palette) const;
 
     int width_ = 0;
     int height_ = 0;
     TPixelFormat pixelFormat_ = pfDevice;
     HPALETTE palette_;
-    std::vector<uint8_t> pixels_;
+    TPixelBlock pixels_;
     std::unique_ptr<TCanvas> canvas_;
 };

@@ -10,6 +10,8 @@
 
 class TBitmap;
 class TGraphic;
+struct TBlitSource;
+struct TBlitOptions;
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
 enum TPenMode { pmCopy, pmXor, pmNot };
@@ -79,8 +81,18 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom);
 void OffsetRgn(const HRGN& region, int dx, int dy);
 
 // Drawing on a TBitmap with the usual geometry: a rectangle from (L, T) to (R, B) covers
-// columns L … R − 1 and rows T … B − 1; outlines are drawn inside that area. All coordinates
-// are logical: the window origin is subtracted before drawing.
+// columns L … R − 1 and rows T … B − 1. Figures (Rectangle, RoundRect, Ellipse) take the area
+// of their corners: with a pen of width 1 the outline lies on the area's border pixels and the
+// brush fills what lies inside it; a wider pen stays centred on that border, odd widths on the
+// border pixels and even widths on the area's edge lines, so a pen of width 3 also covers one
+// pixel outside and one inside the border (the figure grows by 1 on every side) and a pen of
+// width 2 one outside. Corners of rectangles stay square. Ellipses are inscribed in the area;
+// rounded rectangles round their corners with quarters of an ellipseWidth × ellipseHeight
+// ellipse. With a clear pen the brush fills the whole area. Nothing is antialiased; pmXor and
+// pmNot change every pixel of a figure once, so drawing twice restores it. FillRect, text and
+// SetPixel ignore the pen mode. All coordinates are logical: the window origin is subtracted
+// before drawing; drawing stays inside the bitmap and the clip region, and raises the bitmap's
+// change notification.
 class TCanvas {
   public:
     explicit TCanvas(TBitmap& bitmap);
@@ -104,36 +116,64 @@ class TCanvas {
     void RoundRect(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
     void Ellipse(int left, int top, int right, int bottom);
     void MoveTo(int x, int y);
-    void LineTo(int x, int y);  // the end point itself is not drawn
+    // A pen of width 1 draws the pixels of the line from the pen position on, the end point
+    // itself not included; a wider pen a band of its width around the line between the two
+    // pixel centres, with flat ends.
+    void LineTo(int x, int y);
     TPoint PenPos() const { return penPos_; }
 
+    // Text is drawn with its cell's top-left corner at (x, y); a solid brush fills the cell
+    // behind it first.
     void TextOut(int x, int y, const std::string& text);
     int TextWidth(const std::string& text) const;
+    // The height of a line (the font's ascent plus descent).
     int TextHeight(const std::string& text) const;
-    // Lines break at the text's own line breaks (and at word gaps with DT_WORDBREAK). With
-    // DT_CALCRECT nothing is drawn: rect's right and bottom are set to the text's extent.
-    // Returns the text height.
+    // Lines break at the text's own line breaks (and at word gaps with DT_WORDBREAK) and lie
+    // TextHeight apart from rect's top-left corner. With DT_CALCRECT nothing is drawn: rect's
+    // right and bottom are set to the text's extent. Without DT_NOCLIP drawing stays inside
+    // rect; without DT_NOPREFIX "&&" shows as "&" and a single "&" is left out. Returns the
+    // text height.
     int DrawText(const std::string& text, TRect& rect, unsigned flags);
 
     void Draw(int x, int y, const TGraphic& graphic);
     void StretchDraw(const TRect& rect, const TGraphic& graphic);
-    // Copies (and stretches) the source rectangle with CopyMode and StretchBltMode.
+    // Copies (and stretches) the source rectangle with CopyMode and StretchBltMode: SrcCopy,
+    // SrcInvert, SrcAnd, SrcPaint, Blackness and Whiteness; COLORONCOLOR samples the nearest
+    // pixel, HALFTONE averages. Opposite signs of the two rectangles' extents mirror the
+    // picture. Parts of the source rectangle outside the source bitmap leave their target
+    // pixels as they are.
     void CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect);
-    // Sends rows of a DIB (info header, colour table, then bits at `bits`) to dest.
+    // Sends the source rectangle of a DIB (info header, then bits at `bits`; for 1, 4 and 8 bits
+    // colors holds biClrUsed entries, or 2^bits when that is 0) to dest, as CopyRect does with
+    // raster operation rop. As in GDI the source rows count from the DIB's first stored row:
+    // for a bottom-up DIB (positive height H) rows Top … Bottom − 1 of source are the picture
+    // rows H − Bottom … H − Top − 1 counted from the top. Uncompressed DIBs of 1, 4, 8, 16
+    // (5-5-5), 24 and 32 bits are taken; anything else raises EInvalidGraphic.
     void StretchDIBits(const TRect& dest, const TRect& source, const BITMAPINFOHEADER& header,
                        const RGBQUAD* colors, const void* bits, int rop);
+    // Blends a 32-bit bitmap whose fourth bytes hold each pixel's opacity (0 clear … 255
+    // opaque, not premultiplied) into dest, stretching it as CopyRect does.
+    void AlphaBlend(const TRect& dest, const TBitmap& source);
 
     void SetWindowOrg(int x, int y) { origin_ = {x, y}; }
     TPoint WindowOrg() const { return origin_; }
     // Null removes the clip region. The region is taken in logical coordinates at the time of
-    // the call.
+    // the call and kept as a copy in device coordinates (bitmap pixels), which ClipRegion
+    // returns; later changes of the window origin or of the caller's region do not move it.
     void SetClipRegion(const HRGN& region);
     HRGN ClipRegion() const { return clip_; }
-    // The bounds of the drawable area in logical coordinates.
+    // The bounds of the drawable area (the bitmap within the clip region) in logical
+    // coordinates.
     TRect ClipRect() const;
 
   private:
+    friend class TBitmap;  // TBitmap::Draw blits its pixels.
     class Painter;
+    void Blit(const TRect& dest, const TBlitSource& source, const TRect& sourceRect,
+              const TBlitOptions& options);
+    TRect DeviceRect(const TRect& logical) const;
+    void Changed();
+
     TBitmap& bitmap_;
     TPoint penPos_;
     TPoint origin_;

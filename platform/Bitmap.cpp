@@ -1,0 +1,303 @@
+#include "Bitmap.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "BmpFile.h"
+#include "Canvas.h"
+#include "CanvasBlit.h"
+#include "PixelRows.h"
+
+int PixelFormatBits(TPixelFormat format) {
+    switch (format) {
+        case pf1bit:
+            return 1;
+        case pf4bit:
+            return 4;
+        case pf8bit:
+            return 8;
+        case pf15bit:
+        case pf16bit:
+            return 16;
+        case pf24bit:
+            return 24;
+        case pf32bit:
+        case pfDevice:
+            return 32;
+        case pfCustom:
+            break;
+    }
+    return 0;
+}
+
+bool IsPaletteFormat(TPixelFormat format) {
+    return format == pf1bit || format == pf4bit || format == pf8bit;
+}
+
+void TPixelBlock::Free::operator()(uint8_t* data) const {
+    std::free(data);
+}
+
+// calloc hands out fresh pages of a big block already zeroed, so zero-filling costs nothing.
+TPixelBlock::TPixelBlock(size_t size) : size_(size) {
+    if (size == 0)
+        return;
+    data_.reset(static_cast<uint8_t*>(std::calloc(size, 1)));
+    if (!data_)
+        throw EOutOfResources("Not enough memory for a bitmap of " + std::to_string(size) +
+                              " bytes");
+}
+
+namespace {
+
+// A bitmap-sized block of white rows.
+TPixelBlock WhiteBlock(int width, int height, TPixelFormat format, const HPALETTE& palette) {
+    TPixelBlock block(PixelBlockSize(width, height, PixelFormatBits(format)));
+    if (block.Size() == 0)
+        return block;
+    const auto rowSize = static_cast<size_t>(BytesPerRow(width, PixelFormatBits(format)));
+    std::vector<uint8_t> row(rowSize, 0);
+    const std::vector<TRgb32> white(static_cast<size_t>(width), kWhite32);
+    TNearestIndex nearest(palette);
+    WriteRow(format, row.data(), 0, width, white.data(), nearest);
+    for (size_t offset = 0; offset < block.Size(); offset += rowSize)
+        std::memcpy(block.Data() + offset, row.data(), rowSize);
+    return block;
+}
+
+// A palette of at most 2^bits entries.
+HPALETTE FitPalette(const HPALETTE& palette, int bits) {
+    const auto limit = static_cast<size_t>(1) << bits;
+    if (palette->palPalEntry.size() <= limit)
+        return palette;
+    return CreatePalette(std::vector<TPaletteEntry>(palette->palPalEntry.begin(),
+                                                    palette->palPalEntry.begin() + limit));
+}
+
+}  // namespace
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() = default;
+
+TCanvas& TBitmap::Canvas() {
+    if (!canvas_)
+        canvas_ = std::make_unique<TCanvas>(*this);
+    return *canvas_;
+}
+
+int TBitmap::RowSize() const {
+    return static_cast<int>(BytesPerRow(width_, PixelFormatBits(pixelFormat_)));
+}
+
+uint8_t* TBitmap::ScanLine(int y) {
+    return const_cast<uint8_t*>(std::as_const(*this).ScanLine(y));
+}
+
+const uint8_t* TBitmap::ScanLine(int y) const {
+    if (y < 0 || y >= height_ || Bits() == nullptr)
+        throw EInvalidGraphic("Scan line index out of range (" + std::to_string(y) + ")");
+    return Bits() + static_cast<size_t>(height_ - 1 - y) * static_cast<size_t>(RowSize());
+}
+
+int TBitmap::ColorTableCount() const {
+    return IsPaletteFormat(pixelFormat_) ? PaletteSize(palette_) : 0;
+}
+
+HPALETTE TBitmap::PaletteFor(TPixelFormat format, HPALETTE palette) const {
+    if (!IsPaletteFormat(format))
+        return palette;
+    const int bits = PixelFormatBits(format);
+    if (PaletteSize(palette) == 0)
+        return DefaultPalette(bits);
+    return FitPalette(palette, bits);
+}
+
+void TBitmap::SetSize(int width, int height) {
+    if (width == width_ && height == height_)
+        return;
+    TPixelBlock block = WhiteBlock(width, height, pixelFormat_, palette_);
+    const int keepWidth = std::min(width, width_);
+    const int keepHeight = std::min(height, height_);
+    const auto rowSize = static_cast<size_t>(BytesPerRow(width, PixelFormatBits(pixelFormat_)));
+    for (int y = 0; y < keepHeight && keepWidth > 0; ++y)
+        CopyPixels(pixelFormat_, ScanLine(y), 0,
+                   block.Data() + static_cast<size_t>(height - 1 - y) * rowSize, 0, keepWidth);
+    pixels_ = std::move(block);
+    width_ = width;
+    height_ = height;
+    Changed();
+}
+
+void TBitmap::Allocate(int width, int height, TPixelFormat format, HPALETTE palette) {
+    if (format == pfCustom)
+        throw EInvalidGraphic("Bitmaps of a custom pixel format cannot be made");
+    TPixelBlock block(PixelBlockSize(width, height, PixelFormatBits(format)));
+    palette_ = PaletteFor(format, std::move(palette));
+    pixels_ = std::move(block);
+    width_ = width;
+    height_ = height;
+    pixelFormat_ = format;
+}
+
+void TBitmap::SetPixelFormat(TPixelFormat format) {
+    if (format == pfCustom)
+        throw EInvalidGraphic("Bitmaps cannot be converted to a custom pixel format");
+    if (format == pixelFormat_)
+        return;
+    // A palette too large for the new depth gives way to the depth's default one.
+    const bool paletteFits =
+        !IsPaletteFormat(format) || PaletteSize(palette_) <= 1 << PixelFormatBits(format);
+    HPALETTE palette = PaletteFor(format, paletteFits ? palette_ : nullptr);
+    if (PixelFormatBits(format) == PixelFormatBits(pixelFormat_) && !IsPaletteFormat(format) &&
+        format != pf15bit && format != pf16bit) {
+        // pf32bit and pfDevice share their layout.
+        pixelFormat_ = format;
+        Changed();
+        return;
+    }
+    TPixelBlock block(PixelBlockSize(width_, height_, PixelFormatBits(format)));
+    const auto rowSize = static_cast<size_t>(BytesPerRow(width_, PixelFormatBits(format)));
+    const TColorTable table(palette_);
+    TNearestIndex nearest(palette);
+    std::vector<TRgb32> row(static_cast<size_t>(width_));
+    for (int y = 0; y < height_; ++y) {
+        uint8_t* target = block.Data() + static_cast<size_t>(height_ - 1 - y) * rowSize;
+        ReadRow(pixelFormat_, ScanLine(y), 0, width_, table, row.data());
+        WriteRow(format, target, 0, width_, row.data(), nearest);
+    }
+    pixels_ = std::move(block);
+    palette_ = std::move(palette);
+    pixelFormat_ = format;
+    PaletteModified = true;
+    Changed();
+}
+
+void TBitmap::SetPaletteValue(HPALETTE palette) {
+    palette_ = PaletteFor(pixelFormat_, std::move(palette));
+    PaletteModified = true;
+    Changed();
+}
+
+void TBitmap::TakeContent(TBitmap& other) {
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(pixelFormat_, other.pixelFormat_);
+    std::swap(palette_, other.palette_);
+    std::swap(pixels_, other.pixels_);
+}
+
+void TBitmap::Changed() {
+    TGraphic::Changed();
+}
+
+void TBitmap::Assign(const TPersistent* source) {
+    if (source == this)
+        return;
+    if (source == nullptr) {
+        TBitmap empty;
+        empty.Allocate(0, 0, pixelFormat_, palette_);
+        TakeContent(empty);
+        Changed();
+        return;
+    }
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(source)) {
+        TBitmap copy;
+        copy.Allocate(bitmap->width_, bitmap->height_, bitmap->pixelFormat_, bitmap->palette_);
+        if (copy.pixels_.Size() != 0)
+            std::memcpy(copy.Bits(), bitmap->Bits(), copy.pixels_.Size());
+        TakeContent(copy);
+        TransparentColor = bitmap->TransparentColor;
+        Transparent = bitmap->Transparent;
+        PaletteModified = true;
+        Changed();
+        return;
+    }
+    const auto* graphic = dynamic_cast<const TGraphic*>(source);
+    if (graphic == nullptr) {
+        TGraphic::Assign(source);
+        return;
+    }
+    try {
+        graphic->AssignTo(this);
+        return;
+    } catch (const EConvertError&) {
+        // The graphic does not know bitmaps: draw it.
+    }
+    TBitmap drawn;
+    drawn.Allocate(0, 0, pixelFormat_, graphic->Palette() ? graphic->Palette() : palette_);
+    drawn.SetSize(graphic->Width(), graphic->Height());
+    drawn.Canvas().Draw(0, 0, *graphic);
+    TakeContent(drawn);
+    PaletteModified = true;
+    Changed();
+}
+
+void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
+    if (Empty())
+        return;
+    TBlitOptions options;
+    options.Rop = canvas.CopyMode;
+    if (Transparent) {
+        options.Keyed = true;
+        if (TransparentColor == clNone) {
+            ReadRow(pixelFormat_, ScanLine(height_ - 1), 0, 1, TColorTable(palette_), &options.Key);
+        } else {
+            options.Key = Rgb32FromColor(ColorToRGB(TransparentColor));
+        }
+    }
+    canvas.Blit(rect, TBlitSource::Of(*this), Rect(0, 0, width_, height_), options);
+}
+
+void TBitmap::LoadFromStream(TStream& stream) {
+    TBitmap loaded;
+    ReadBmp(stream, loaded);
+    TakeContent(loaded);
+    PaletteModified = true;
+    Changed();
+}
+
+void TBitmap::SaveToStream(TStream& stream) const {
+    WriteBmp(*this, stream);
+}
+
+std::vector<uint8_t> TBitmap::SavePackedDIB() const {
+    std::vector<uint8_t> dib(PackedDibSize(*this));
+    WritePackedDib(*this, dib.data());
+    return dib;
+}
+
+void TBitmap::LoadPackedDIB(const uint8_t* data, size_t size) {
+    TBitmap loaded;
+    ReadPackedDib(data, size, loaded);
+    TakeContent(loaded);
+    PaletteModified = true;
+    Changed();
+}
+
+void TBitmap::SaveToClipboardFormat(uint16_t& format, HGLOBAL& data, HPALETTE& palette) const {
+    format = CF_BITMAP;
+    data = nullptr;
+    palette = ColorTableCount() > 0 ? palette_ : nullptr;
+    if (Empty())
+        return;
+    const size_t size = PackedDibSize(*this);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
+    if (!block)
+        throw EOutOfMemory();
+    {
+        const TGlobalLock lock(block);
+        WritePackedDib(*this, lock.Data());
+    }
+    data = std::move(block);
+}
+
+void TBitmap::LoadFromClipboardFormat(uint16_t format, const HGLOBAL& data,
+                                      const HPALETTE& /*palette*/) {
+    if (format != CF_BITMAP && format != CF_DIB)
+        throw EInvalidGraphic("Unsupported clipboard format (" + std::to_string(format) + ")");
+    const TGlobalLock lock(data);
+    if (lock.Data() == nullptr)
+        throw EInvalidGraphic("Invalid clipboard data: no bitmap");
+    LoadPackedDIB(lock.Data(), GlobalSize(data));
+}
