@@ -115,10 +115,14 @@ class TBitmap : public TGraphic {
     HPALETTE GetPalette() const override { return palette_; }
     void SetPaletteValue(HPALETTE palette) override;
 
+  protected:
+    // Swaps size, format, palette and pixels with another bitmap (for loaders that build the
+    // new content completely first).
+    void TakeContent(TBitmap& other);
+    void Changed() override;
+
   private:
     friend class TCanvas;
-    void Changed() override;
-    void TakeContent(TBitmap& other);
     HPALETTE PaletteFor(TPixelFormat format, HPALETTE palette) const;
 
     int width_ = 0;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,3 +50,28 @@ inline std::vector<uint8_t> BlockOf(const TBitmap& bitmap) {
 inline std::vector<uint8_t> StreamBytes(TMemoryStream& stream) {
     return {stream.Memory(), stream.Memory() + stream.Size()};
 }
+
+inline void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.SaveToFile(path.string());
+}
+
+// A folder of its own for one test, removed with everything in it afterwards.
+class TTempDir {
+  public:
+    TTempDir()
+        : path_(std::filesystem::temp_directory_path() /
+                ("zd-" +
+                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+                 std::to_string(getpid()))) {
+        std::filesystem::create_directories(path_);
+    }
+    ~TTempDir() { std::filesystem::remove_all(path_); }
+    TTempDir(const TTempDir&) = delete;
+    TTempDir& operator=(const TTempDir&) = delete;
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
