@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -46,8 +46,9 @@ class EditWindowTest : public ::testing::Test {
         form.SelShape1->SetWidth(box.Width());
         form.SelShape1->SetHeight(box.Height());
     }
-    // The box let go at a new place, as after dragging it.
+    // The box dragged with the left button to a new place and let go there.
     void MoveBoxTo(const TRect& box) {
+        form.SelShape1MouseDown(form.SelShape1, mbLeft, {}, 1, 1);
         PlaceBox(box);
         form.SelShape1MouseUp(form.SelShape1, mbLeft, {}, 1, 1);
     }
@@ -183,15 +184,22 @@ TEST_F(EditWindowTest, UndoGoesBackOneStepOnly) {
 TEST_F(EditWindowTest, NonLeftPressOnTheBoxStopsTheEffectFollowing) {
     PlaceBox(Bounds(5, 5, 12, 7));
     form.M1Click();
-    const auto mosaic = Pixels(Picture());
     form.SelShape1MouseDown(form.SelShape1, mbRight, {}, 1, 1);
     EXPECT_TRUE(form.RightButtonPressed);
     EXPECT_EQ(form.LastAction, baCommitted);
-    MoveBoxTo(Bounds(40, 30, 12, 7));
-    EXPECT_EQ(Pixels(Picture()), mosaic);
-
     form.SelShape1MouseDown(form.SelShape1, mbLeft, {}, 1, 1);
     EXPECT_FALSE(form.RightButtonPressed);
+}
+
+TEST_F(EditWindowTest, ReleaseAfterANonLeftPressReappliesNothing) {
+    form.Image1MouseDown(form.Image1, mbRight, {}, 1, 1);
+    PlaceBox(Bounds(5, 5, 12, 7));
+    form.M1Click();  // chosen from the menu the press opened
+    const auto mosaic = Pixels(Picture());
+    PlaceBox(Bounds(40, 30, 12, 7));
+    form.SelShape1MouseUp(form.SelShape1, mbRight, {}, 1, 1);
+    EXPECT_EQ(form.LastAction, baCommitted);
+    EXPECT_EQ(Pixels(Picture()), mosaic);
 }
 
 TEST_F(EditWindowTest, PressOnThePictureStartsPanningAndNonLeftStopsFollowing) {

@@ -44,15 +44,19 @@ TEST_P(ImagePaintTest, ShowsThePictureUpright) {
     EXPECT_EQ(shown.pixelColor(6, 4), QColor(Qt::blue));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ImagePaintTest, ::testing::Values(pf24bit, pf32bit, pf8bit));
-
-TEST(ImageControlTest, RepaintsWhenThePictureIsDrawnOn) {
+// Pictures Qt cannot read in place are shown through a copy, which drawing must renew.
+TEST_P(ImagePaintTest, ShowsWhatIsDrawnOnThePicture) {
+    auto bitmap = MakeSolid(4, 4, clWhite);
+    bitmap->SetPixelFormat(GetParam());
     TImage image;
     image.SetAutoSize(true);
-    image.Picture().Assign(MakeSolid(4, 4, clWhite).get());
-    image.Picture().Bitmap().Canvas().SetPixel(2, 3, clLime);
-    EXPECT_EQ(image.grab().toImage().pixelColor(2, 3), QColor(Qt::green));
+    image.Picture().Assign(bitmap.get());
+    EXPECT_EQ(image.grab().toImage().pixelColor(2, 3), QColor(Qt::white));
+    image.Picture().Bitmap().Canvas().SetPixel(2, 3, clBlack);
+    EXPECT_EQ(image.grab().toImage().pixelColor(2, 3), QColor(Qt::black));
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, ImagePaintTest, ::testing::Values(pf24bit, pf32bit, pf8bit));
 
 struct MouseRecord {
     const char* what;
@@ -84,10 +88,10 @@ TEST(ImageControlTest, MouseEventsInControlCoordinates) {
     QTest::mouseMove(&image, QPoint(7, 8));
     QTest::mouseRelease(&image, Qt::RightButton, {}, QPoint(7, 8));
     QTest::mouseDClick(&image, Qt::LeftButton, {}, QPoint(10, 11));
+    // A double click reports the double click first, then the press that made it.
     const std::vector<MouseRecord> expected{
-        {"down", mbRight, 3, 4},  {"move", mbLeft, 7, 8}, {"up", mbRight, 7, 8},
-        {"down", mbLeft, 10, 11}, {"up", mbLeft, 10, 11}, {"double", mbLeft, 0, 0},
-        {"down", mbLeft, 10, 11}, {"up", mbLeft, 10, 11},
+        {"down", mbRight, 3, 4},  {"move", mbLeft, 7, 8},   {"up", mbRight, 7, 8},
+        {"double", mbLeft, 0, 0}, {"down", mbLeft, 10, 11},
     };
     EXPECT_EQ(seen, expected);
 }
