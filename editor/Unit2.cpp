@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "Bitmap.h"
 #include "DragState.h"
@@ -25,13 +27,19 @@
 namespace {
 
 constexpr const char* kPictureFilter =
-    "すべてのﾌｧｲﾙ "
-    "(*.bmp;*.tif;*.dib;*.gif;*.jpg;*.jpeg;*.mag;*.png;*.bmp;*.emf;*.wmf)|*.bmp;*.tif;*.dib;*.gif;*"
-    ".jpg;*.jpeg;*.mag;*.png;*.bmp;*.emf;*.wmf|Bitmaps at Tiff (*.bmp)|*.bmp|Tag Image Files "
-    "(*.tif)|*.tif|Device Independent Bitmap (*.dib)|*.dib|GIF Image (*.gif)|*.gif|JPEG Image "
-    "File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|MAki chan Graphic format "
-    "(*.mag)|*.mag|PNG Format (*.png)|*.png|ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|ｴﾝﾊﾝｽ ﾒﾀﾌｧｲﾙ "
-    "(*.emf)|*.emf|ﾒﾀﾌｧｲﾙ (*.wmf)|*.wmf";
+    "すべてのﾌｧｲﾙ (*.bmp;*.tif;*.dib;*.gif;*.jpg;*.jpeg;*.mag;*.png;*.bmp;*.emf;*.wmf)|"
+    "*.bmp;*.tif;*.dib;*.gif;*.jpg;*.jpeg;*.mag;*.png;*.bmp;*.emf;*.wmf|"
+    "Bitmaps at Tiff (*.bmp)|*.bmp|"
+    "Tag Image Files (*.tif)|*.tif|"
+    "Device Independent Bitmap (*.dib)|*.dib|"
+    "GIF Image (*.gif)|*.gif|"
+    "JPEG Image File (*.jpg)|*.jpg|"
+    "JPEG Image File (*.jpeg)|*.jpeg|"
+    "MAki chan Graphic format (*.mag)|*.mag|"
+    "PNG Format (*.png)|*.png|"
+    "ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|"
+    "ｴﾝﾊﾝｽ ﾒﾀﾌｧｲﾙ (*.emf)|*.emf|"
+    "ﾒﾀﾌｧｲﾙ (*.wmf)|*.wmf";
 
 constexpr const char* kNoPictureChosen = "挿入する画像ファイルがまだ選ばれていません。";
 
@@ -232,24 +240,23 @@ void TForm2::T1Click() {
     LastAction = baText;
 }
 
-bool TForm2::PictureFileToInsert(std::string& fileName) {
+std::optional<std::string> TForm2::PictureFileToInsert() {
     if (LastAction == baCommitted && !OpenPictureDialog1.Execute())
-        return false;
-    fileName = OpenPictureDialog1.FileName;
-    return true;
+        return std::nullopt;
+    return OpenPictureDialog1.FileName;
 }
 
 void TForm2::N1Click() {
-    std::string fileName;
-    if (!PictureFileToInsert(fileName)) {
+    const auto fileName = PictureFileToInsert();
+    if (!fileName) {
         SaveUndoState();
         return;
     }
-    if (fileName.empty())
+    if (fileName->empty())
         throw Exception(kNoPictureChosen);
     // Loaded before the undo copy is taken, so a file that fails leaves the window as it was.
     TPicture picture;
-    picture.LoadFromFile(fileName);
+    picture.LoadFromFile(*fileName);
     SaveUndoState();
     const TRect box = Box();
     Canvas().Draw(box.Left, box.Top, *picture.Graphic());

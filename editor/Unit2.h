@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "BoxEffects.h"
@@ -105,8 +107,8 @@ class TForm2 : public QWidget {
     void SetTextSizeFromBox();
     void DrawDialogText();
     // The picture file to insert: chosen in the dialog when nothing follows the box, else the
-    // last one chosen. False when the dialog was cancelled.
-    bool PictureFileToInsert(std::string& fileName);
+    // last one chosen. None when the dialog was cancelled.
+    std::optional<std::string> PictureFileToInsert();
     void PlaceBoxAtOrigin();
     void ClipBoxToImage();
     void ReapplyAtBox();

@@ -21,7 +21,7 @@ class TForm3 : public QDialog {
     static constexpr const char* kNotApplied = "99";
     static constexpr const char* kApplied = "0";
 
-    TForm3(QLabel& resultLabel, QWidget* parent = nullptr);
+    explicit TForm3(QLabel& resultLabel, QWidget* parent = nullptr);
 
     QLabel* Label1;
     QPlainTextEdit* Edit1;  // the text to draw, line breaks included
