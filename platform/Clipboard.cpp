@@ -107,8 +107,10 @@ void TClipboard::AssignTo(TPersistent* dest) const {
     graphic->LoadFromClipboardFormat(format, GetAsHandle(format), nullptr);
 }
 
-void TClipboard::SetBackend(std::unique_ptr<TClipboardBackend> backend) {
-    backend_ = std::move(backend);
+std::unique_ptr<TClipboardBackend> TClipboard::SetBackend(
+    std::unique_ptr<TClipboardBackend> backend) {
+    std::swap(backend_, backend);
+    return backend;
 }
 
 TClipboardBackend& TClipboard::Backend() const {

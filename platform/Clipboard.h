@@ -51,7 +51,8 @@ class TClipboard : public TPersistent {
     // Fills a graphic from the clipboard's bitmap through its LoadFromClipboardFormat.
     void AssignTo(TPersistent* dest) const override;
 
-    void SetBackend(std::unique_ptr<TClipboardBackend> backend);
+    // Installs a backend; returns the previous one.
+    std::unique_ptr<TClipboardBackend> SetBackend(std::unique_ptr<TClipboardBackend> backend);
     TClipboardBackend& Backend() const;
 
   private:

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <cstdlib>
 
-#include "Fonts.h"
+#include "Application.h"
 
 // Tests draw text, read pictures and build widgets, all of which need an application object;
-// they run without a display.
+// they run without a display. It is the program's own application class, so an exception that
+// escapes an event handler meets the general error handler as it would in the program; the
+// dialogs and the clipboard stay on the test doubles.
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    RegisterFontSubstitutes();
+    TApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
