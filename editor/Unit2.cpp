@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "Application.h"
 #include "Bitmap.h"
 #include "DragState.h"
 #include "Exceptions.h"
@@ -86,7 +87,8 @@ QToolButton* TForm2::AddToolButton(int icon, const char* hint, void (TForm2::*ha
     button->setToolTip(QString::fromUtf8(hint));
     button->setAutoRaise(true);
     ToolBar1->addWidget(button);
-    connect(button, &QToolButton::clicked, this, handler);
+    connect(button, &QToolButton::clicked, this,
+            GuardedHandler([this, handler] { (this->*handler)(); }));
     return button;
 }
 
@@ -102,14 +104,15 @@ void TForm2::CreateScrollBox() {
     SelShape1->SetPen({clWhite, 2, psDot, pmXor});
     SelShape1->SetBrush({clWhite, bsClear});
     PlaceBoxAtOrigin();
+    // Errors are reported where they arise, not unwound through the controls' Qt handlers.
     for (TImage* image : {Image1, Image2}) {
-        image->OnMouseDown = std::bind_front(&TForm2::Image1MouseDown, this);
-        image->OnMouseMove = std::bind_front(&TForm2::Image1MouseMove, this);
-        image->OnMouseUp = std::bind_front(&TForm2::Image1MouseUp, this);
-        image->OnDblClick = std::bind_front(&TForm2::Image1DblClick, this);
+        image->OnMouseDown = GuardedHandler(std::bind_front(&TForm2::Image1MouseDown, this));
+        image->OnMouseMove = GuardedHandler(std::bind_front(&TForm2::Image1MouseMove, this));
+        image->OnMouseUp = GuardedHandler(std::bind_front(&TForm2::Image1MouseUp, this));
+        image->OnDblClick = GuardedHandler(std::bind_front(&TForm2::Image1DblClick, this));
     }
-    SelShape1->OnMouseDown = std::bind_front(&TForm2::SelShape1MouseDown, this);
-    SelShape1->OnMouseUp = std::bind_front(&TForm2::SelShape1MouseUp, this);
+    SelShape1->OnMouseDown = GuardedHandler(std::bind_front(&TForm2::SelShape1MouseDown, this));
+    SelShape1->OnMouseUp = GuardedHandler(std::bind_front(&TForm2::SelShape1MouseUp, this));
 }
 
 void TForm2::CreatePopupMenu() {
@@ -137,7 +140,8 @@ void TForm2::CreatePopupMenu() {
 
 QAction* TForm2::AddMenuItem(QMenu* menu, const char* caption, void (TForm2::*handler)()) {
     QAction* item = menu->addAction(QString::fromUtf8(caption));
-    connect(item, &QAction::triggered, this, handler);
+    connect(item, &QAction::triggered, this,
+            GuardedHandler([this, handler] { (this->*handler)(); }));
     return item;
 }
 

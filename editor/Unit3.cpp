@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTextEdit>
 
+#include "Application.h"
 #include "FormFont.h"
 #include "QtTranslation.h"
 
@@ -63,8 +64,8 @@ void TForm3::CreateControls() {
     Button2 = new QPushButton(QStringLiteral("反映"), this);
     Button2->setGeometry(200, 192, 75, 25);
     Button2->setAutoDefault(false);
-    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm3::Button2Click);
+    connect(Button1, &QPushButton::clicked, this, GuardedHandler([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, GuardedHandler([this] { Button2Click(); }));
 }
 
 void TForm3::ShowModal() {
@@ -94,7 +95,7 @@ void TForm3::Button2Click() {
 
 void TForm3::Edit1KeyDown(int key) {
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !Edit1->toPlainText().isEmpty())
-        Button1Click();
+        GuardedHandler([this] { Button1Click(); })();
 }
 
 void TForm3::showEvent(QShowEvent* event) {

@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include "DragState.h"
 #include "EditorTestSupport.h"
 #include "ImageControl.h"
+#include "ModalAnswer.h"
 #include "Mosaic.h"
 #include "PopupMenu.h"
 #include "ScriptedDialogs.h"
@@ -64,14 +64,12 @@ class EditWindowTest : public ::testing::Test {
         return Pixels(*expected);
     }
 
-    // Answers the text dialog while it is shown modally.
-    void AnswerTextDialog(const QString& text, bool apply) {
-        QTimer::singleShot(0, form.Form3, [this, text, apply] {
-            form.Form3->Edit1->setPlainText(text);
+    // Answers the text dialog once it is shown modally.
+    static void AnswerTextDialog(const QString& text, bool apply) {
+        AnswerNextModal<TForm3>([text, apply](TForm3* dialog) {
+            dialog->Edit1->setPlainText(text);
             if (apply)
-                form.Form3->Button2->click();
-            else
-                form.Form3->close();
+                dialog->Button2->click();
         });
     }
 
@@ -388,9 +386,14 @@ TEST_F(InsertPictureTest, PictureThatCannotBeLoadedLeavesTheWindowAsItWas) {
     form.M1Click();
     const auto mosaic = Pixels(Picture());
     for (const std::string& file : {unreadable, unknown, missing}) {
+        SCOPED_TRACE(file);
         RightClickPicture();
         dialogs->openAnswers.push_back({true, file});
-        EXPECT_THROW(form.N1Click(), Exception) << file;
+        dialogs->messages.clear();
+        form.N1->trigger();
+        ASSERT_EQ(dialogs->messages.size(), 1u);
+        EXPECT_EQ(dialogs->messages[0].type, mtError);
+        EXPECT_FALSE(dialogs->messages[0].text.empty());
         EXPECT_EQ(Pixels(Picture()), mosaic);
         EXPECT_EQ(Pixels(UndoPicture()), Pixels(*original));
         EXPECT_EQ(form.LastAction, baCommitted);
@@ -401,12 +404,10 @@ TEST_F(InsertPictureTest, NoFileChosenYetIsAClearError) {
     PlaceBox(Bounds(5, 5, 12, 7));
     form.M1Click();  // something follows the box, so the last file would be used
     const auto mosaic = Pixels(Picture());
-    try {
-        form.N1Click();
-        FAIL() << "no error";
-    } catch (const Exception& error) {
-        EXPECT_STREQ(error.what(), "挿入する画像ファイルがまだ選ばれていません。");
-    }
+    form.N1->trigger();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].text, "挿入する画像ファイルがまだ選ばれていません。");
+    EXPECT_EQ(dialogs->messages[0].type, mtError);
     EXPECT_EQ(dialogs->openShown, 0);
     EXPECT_EQ(Pixels(Picture()), mosaic);
     EXPECT_EQ(form.LastAction, baMosaic);
@@ -422,9 +423,9 @@ TEST(EmptyEditWindowTest, EffectsWithoutACutOutChangeNothing) {
     form.R2Click();
     form.N3Click();
     form.SelShape1MouseUp(form.SelShape1, mbLeft, {}, 0, 0);
-    QTimer::singleShot(0, form.Form3, [&] {
-        form.Form3->Edit1->setPlainText(QStringLiteral("x"));
-        form.Form3->Button2->click();
+    AnswerNextModal<TForm3>([](TForm3* dialog) {
+        dialog->Edit1->setPlainText(QStringLiteral("x"));
+        dialog->Button2->click();
     });
     form.T1Click();
     form.SelShape1MouseUp(form.SelShape1, mbLeft, {}, 0, 0);
