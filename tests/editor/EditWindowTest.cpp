@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -398,6 +399,20 @@ TEST_F(InsertPictureTest, PictureThatCannotBeLoadedLeavesTheWindowAsItWas) {
         EXPECT_EQ(Pixels(UndoPicture()), Pixels(*original));
         EXPECT_EQ(form.LastAction, baCommitted);
     }
+}
+
+TEST_F(InsertPictureTest, PictureFileGoneWhenTheBoxMovesIsReported) {
+    PlaceBox(Bounds(10, 20, 30, 30));
+    RightClickPicture();
+    dialogs->openAnswers.push_back({true, picturePath});
+    form.N1->trigger();
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(picturePath)));
+    form.SelShape1->OnMouseDown(form.SelShape1, mbLeft, {}, 1, 1);
+    PlaceBox(Bounds(50, 40, 30, 30));
+    form.SelShape1->OnMouseUp(form.SelShape1, mbLeft, {}, 1, 1);
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].type, mtError);
+    EXPECT_EQ(form.LastAction, baPicture);
 }
 
 TEST_F(InsertPictureTest, NoFileChosenYetIsAClearError) {
