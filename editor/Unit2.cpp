@@ -46,19 +46,6 @@ constexpr const char* kNoPictureChosen = "挿入する画像ファイルがま�
 
 constexpr int kInitialBoxSize = 30;
 
-// A handler of the window for a control's event or a signal. What it throws is reported right
-// here instead of unwinding through Qt's own handlers.
-template <typename... Args>
-std::function<void(Args...)> Reporting(TForm2* form, void (TForm2::*handler)(Args...)) {
-    return [form, handler](Args... arguments) {
-        try {
-            (form->*handler)(arguments...);
-        } catch (...) {
-            ShowCurrentException();
-        }
-    };
-}
-
 }  // namespace
 
 TForm2::TForm2(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
@@ -100,7 +87,7 @@ QToolButton* TForm2::AddToolButton(int icon, const char* hint, void (TForm2::*ha
     button->setToolTip(QString::fromUtf8(hint));
     button->setAutoRaise(true);
     ToolBar1->addWidget(button);
-    connect(button, &QToolButton::clicked, this, Reporting(this, handler));
+    connect(button, &QToolButton::clicked, this, GuardedHandler(std::bind_front(handler, this)));
     return button;
 }
 
@@ -117,13 +104,13 @@ void TForm2::CreateScrollBox() {
     SelShape1->SetBrush({clWhite, bsClear});
     PlaceBoxAtOrigin();
     for (TImage* image : {Image1, Image2}) {
-        image->OnMouseDown = Reporting(this, &TForm2::Image1MouseDown);
-        image->OnMouseMove = Reporting(this, &TForm2::Image1MouseMove);
-        image->OnMouseUp = Reporting(this, &TForm2::Image1MouseUp);
-        image->OnDblClick = Reporting(this, &TForm2::Image1DblClick);
+        image->OnMouseDown = GuardedHandler(std::bind_front(&TForm2::Image1MouseDown, this));
+        image->OnMouseMove = GuardedHandler(std::bind_front(&TForm2::Image1MouseMove, this));
+        image->OnMouseUp = GuardedHandler(std::bind_front(&TForm2::Image1MouseUp, this));
+        image->OnDblClick = GuardedHandler(std::bind_front(&TForm2::Image1DblClick, this));
     }
-    SelShape1->OnMouseDown = Reporting(this, &TForm2::SelShape1MouseDown);
-    SelShape1->OnMouseUp = Reporting(this, &TForm2::SelShape1MouseUp);
+    SelShape1->OnMouseDown = GuardedHandler(std::bind_front(&TForm2::SelShape1MouseDown, this));
+    SelShape1->OnMouseUp = GuardedHandler(std::bind_front(&TForm2::SelShape1MouseUp, this));
 }
 
 void TForm2::CreatePopupMenu() {
@@ -151,7 +138,7 @@ void TForm2::CreatePopupMenu() {
 
 QAction* TForm2::AddMenuItem(QMenu* menu, const char* caption, void (TForm2::*handler)()) {
     QAction* item = menu->addAction(QString::fromUtf8(caption));
-    connect(item, &QAction::triggered, this, Reporting(this, handler));
+    connect(item, &QAction::triggered, this, GuardedHandler(std::bind_front(handler, this)));
     return item;
 }
 
