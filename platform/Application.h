@@ -40,18 +40,23 @@ class TApplication : public QApplication {
 // as does any error when no box can be shown.
 void ShowCurrentException();
 
-// Wraps a handler of the program's own for connecting to a Qt signal. What it throws is shown
-// right there: an exception that unwinds through Qt's widget code on its way to notify() skips
-// the clean-up of Qt's own frames, which are built without exception support. The handler takes
-// the signal's arguments or none.
+// Calls a handler with the signal's arguments when it takes them, else with none.
+template <typename Handler, typename... Args>
+void InvokeHandler(Handler& handler, Args&&... arguments) {
+    if constexpr (std::is_invocable_v<Handler&, Args...>)
+        handler(std::forward<Args>(arguments)...);
+    else
+        handler();
+}
+
+// Wraps a handler of the program's own for connecting to a Qt signal or a control's event. What
+// it throws is shown right there: an exception that unwinds through Qt's widget code on its way
+// to notify() skips the clean-up of Qt's own frames, which are built without exception support.
 template <typename Handler>
 auto GuardedHandler(Handler handler) {
     return [handler = std::move(handler)](auto&&... arguments) mutable {
         try {
-            if constexpr (std::is_invocable_v<Handler&, decltype(arguments)...>)
-                handler(std::forward<decltype(arguments)>(arguments)...);
-            else
-                handler();
+            InvokeHandler(handler, std::forward<decltype(arguments)>(arguments)...);
         } catch (...) {
             ShowCurrentException();
         }

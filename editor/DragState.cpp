@@ -1,0 +1,6 @@
+#include "DragState.h"
+
+TDragState& DragState() {
+    static TDragState state;
+    return state;
+}

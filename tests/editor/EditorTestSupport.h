@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "Bitmap.h"
+#include "Colors.h"
+
+// A 24-bit bitmap whose pixel (x, y) is color(x, y).
+inline std::unique_ptr<TBitmap> MakeBitmap(int width, int height,
+                                           const std::function<TColor(int, int)>& color) {
+    auto bitmap = std::make_unique<TBitmap>();
+    bitmap->SetPixelFormat(pf24bit);
+    bitmap->SetSize(width, height);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap->ScanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const TColor c = color(x, y);
+            row[3 * x] = GetBValue(c);
+            row[3 * x + 1] = GetGValue(c);
+            row[3 * x + 2] = GetRValue(c);
+        }
+    }
+    return bitmap;
+}
+
+inline std::unique_ptr<TBitmap> MakeSolid(int width, int height, TColor color) {
+    return MakeBitmap(width, height, [color](int, int) { return color; });
+}
+
+// Every pixel different from its neighbours, so that any effect shows.
+inline std::unique_ptr<TBitmap> MakeRamp(int width, int height) {
+    return MakeBitmap(width, height, [](int x, int y) {
+        return RGB(static_cast<uint8_t>(x + y), static_cast<uint8_t>(4 * y),
+                   static_cast<uint8_t>(3 * x));
+    });
+}
+
+// Pixel (x, y) of a 24-bit bitmap.
+inline TColor PixelAt(const TBitmap& bitmap, int x, int y) {
+    const uint8_t* pixel = bitmap.ScanLine(y) + 3 * x;
+    return RGB(pixel[2], pixel[1], pixel[0]);
+}
+
+// The pixels of a 24-bit bitmap, row by row from the top.
+inline std::vector<TColor> Pixels(const TBitmap& bitmap) {
+    std::vector<TColor> pixels;
+    for (int y = 0; y < bitmap.Height(); ++y)
+        for (int x = 0; x < bitmap.Width(); ++x)
+            pixels.push_back(PixelAt(bitmap, x, y));
+    return pixels;
+}
+
+inline std::unique_ptr<TBitmap> Copy(const TBitmap& bitmap) {
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(&bitmap);
+    return copy;
+}

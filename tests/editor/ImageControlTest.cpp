@@ -1,0 +1,99 @@
+#include "ImageControl.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <vector>
+
+#include "Canvas.h"
+#include "EditorTestSupport.h"
+
+namespace {
+
+TEST(ImageControlTest, AutoSizeFollowsThePicture) {
+    TImage image;
+    image.resize(5, 5);
+    image.SetAutoSize(true);
+    EXPECT_EQ(image.size(), QSize(0, 0));
+    image.Picture().Assign(MakeSolid(30, 20, clRed).get());
+    EXPECT_EQ(image.size(), QSize(30, 20));
+}
+
+TEST(ImageControlTest, WithoutAutoSizeTheSizeStays) {
+    TImage image;
+    image.resize(5, 6);
+    image.Picture().Assign(MakeSolid(30, 20, clRed).get());
+    EXPECT_EQ(image.size(), QSize(5, 6));
+}
+
+class ImagePaintTest : public ::testing::TestWithParam<TPixelFormat> {};
+
+// The picture appears unscaled and upright from the control's top-left corner.
+TEST_P(ImagePaintTest, ShowsThePictureUpright) {
+    auto bitmap = MakeBitmap(7, 5, [](int x, int y) {
+        return x == 0 && y == 0 ? clRed : y == 4 ? clBlue : clWhite;
+    });
+    bitmap->SetPixelFormat(GetParam());
+    TImage image;
+    image.SetAutoSize(true);
+    image.Picture().Assign(bitmap.get());
+    const QImage shown = image.grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(7, 5));
+    EXPECT_EQ(shown.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(1, 0), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(6, 4), QColor(Qt::blue));
+}
+
+// Pictures Qt cannot read in place are shown through a copy, which drawing must renew.
+TEST_P(ImagePaintTest, ShowsWhatIsDrawnOnThePicture) {
+    auto bitmap = MakeSolid(4, 4, clWhite);
+    bitmap->SetPixelFormat(GetParam());
+    TImage image;
+    image.SetAutoSize(true);
+    image.Picture().Assign(bitmap.get());
+    EXPECT_EQ(image.grab().toImage().pixelColor(2, 3), QColor(Qt::white));
+    image.Picture().Bitmap().Canvas().SetPixel(2, 3, clBlack);
+    EXPECT_EQ(image.grab().toImage().pixelColor(2, 3), QColor(Qt::black));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ImagePaintTest, ::testing::Values(pf24bit, pf32bit, pf8bit));
+
+struct MouseRecord {
+    const char* what;
+    TMouseButton button;
+    int x;
+    int y;
+    friend bool operator==(const MouseRecord& a, const MouseRecord& b) {
+        return std::string(a.what) == b.what && a.button == b.button && a.x == b.x && a.y == b.y;
+    }
+};
+
+TEST(ImageControlTest, MouseEventsInControlCoordinates) {
+    TImage image;
+    image.resize(50, 50);
+    std::vector<MouseRecord> seen;
+    image.OnMouseDown = [&](TObject* sender, TMouseButton b, TShiftState, int x, int y) {
+        EXPECT_EQ(sender, &image);
+        seen.push_back({"down", b, x, y});
+    };
+    image.OnMouseMove = [&](TObject*, TShiftState shift, int x, int y) {
+        EXPECT_TRUE(shift.Contains(ssRight));
+        seen.push_back({"move", mbLeft, x, y});
+    };
+    image.OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+        seen.push_back({"up", b, x, y});
+    };
+    image.OnDblClick = [&](TObject*) { seen.push_back({"double", mbLeft, 0, 0}); };
+    QTest::mousePress(&image, Qt::RightButton, {}, QPoint(3, 4));
+    QTest::mouseMove(&image, QPoint(7, 8));
+    QTest::mouseRelease(&image, Qt::RightButton, {}, QPoint(7, 8));
+    QTest::mouseDClick(&image, Qt::LeftButton, {}, QPoint(10, 11));
+    // A double click reports the double click first, then the press that made it.
+    const std::vector<MouseRecord> expected{
+        {"down", mbRight, 3, 4},  {"move", mbLeft, 7, 8},   {"up", mbRight, 7, 8},
+        {"double", mbLeft, 0, 0}, {"down", mbLeft, 10, 11},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+}  // namespace
