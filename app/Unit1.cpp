@@ -1,25 +1,307 @@
 #include "Unit1.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFont>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
-    BuildLayout();
-    FormCreate();
+#include "Application.h"
+#include "BusyCursor.h"
+#include "Clipboard.h"
+#include "DragState.h"
+#include "ImageControl.h"
+#include "MainToolIcons.h"
+#include "NValEdit.h"
+#include "PictureFile.h"
+#include "ScrollBox.h"
+#include "SelShape.h"
+#include "Shell.h"
+#include "Unit2.h"
+#include "Zoom.h"
+
+namespace {
+
+constexpr char kOpenFilter[] =
+    "すべてのファイル (*.png;*.dib;*.mag;*.jpg;*.jpeg;*.bmp;*.emf;*.wmf)|"
+    "*.png;*.dib;*.mag;*.jpg;*.jpeg;*.bmp;*.emf;*.wmf|"
+    "PNG Format (*.png)|*.png|"
+    "Device Independent Bitmap (*.dib)|*.dib|"
+    "MAki chan Graphic format (*.mag)|*.mag|"
+    "JPEG イメージファイル (*.jpg)|*.jpg|"
+    "JPEG イメージファイル (*.jpeg)|*.jpeg|"
+    "ビットマップ (*.bmp)|*.bmp|"
+    "エンハンス メタファイル (*.emf)|*.emf|"
+    "メタファイル (*.wmf)|*.wmf";
+constexpr char kSaveFilter[] = "*.png|*.png|*.jpg|*.jpg";
+constexpr char kIconRefused[] = "拡張子 .～ico の画像形式は処理できません.";
+constexpr char kNoClipboardPicture[] = "クリップボードに画像が入っていません。";
+constexpr char kZoomTexts[][5] = {"300%", "200%", "150%", "100%", "75%", "50%", "25%"};
+constexpr int kFullSizeIndex = 3;      // "100%"
+constexpr int kNothingShownIndex = 2;  // "150%", what a zoom without a picture shows
+constexpr int kInitialBoxSize = 100;
+constexpr char kHomepage[] = "https://zodidir.example.org/";
+constexpr char kAboutTitle[] = "Zodidir Ver 1.00";
+constexpr char kAboutLine[] = "写真の一部を切り抜いて保存する道具";
+
+// The folder part of a file name; empty for a bare name.
+std::string FolderOf(const std::string& fileName) {
+    return std::filesystem::path(fileName).parent_path().string();
 }
+
+std::string ProgramFolder() {
+    return QCoreApplication::applicationDirPath().toStdString();
+}
+
+// The save dialog's filter entry for a default extension.
+int SaveFilterIndexOf(const std::string& extension) {
+    return extension == "jpg" ? 2 : 1;
+}
+
+}  // namespace
+
+TForm1::TForm1(const std::string& settingsFileName, QWidget* parent) : QMainWindow(parent) {
+    BuildLayout();
+    if (!settingsFileName.empty())
+        ZdIni1.SetFileName(settingsFileName);
+    ZdIni1.Loaded();
+    FormCreate();
+    Form2 = new TForm2(this);
+}
+
+TForm1::~TForm1() = default;
 
 void TForm1::BuildLayout() {
     setWindowTitle(QStringLiteral("Zodidir"));
     QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
     font.setPixelSize(12);
     setFont(font);
+    resize(326, 370);
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Panel1 = new QWidget(client);
+    Panel1->setFixedHeight(69);
+    layout->addWidget(Panel1);
+    CreateToolBar();
+    CreateFields();
+    CreateZoomCombo();
+    CreateScrollBox();
+    layout->addWidget(ScrollBox1, 1);
+    setCentralWidget(client);
+    CreateMainMenu();
+    CreateDialogs();
 }
 
-// The window takes 4/5 of the screen in each direction, centred.
+// The tool band across the panel's top: the buttons, then the status text.
+void TForm1::CreateToolBar() {
+    CoolBar1 = new QWidget(Panel1);
+    auto* band = new QHBoxLayout(CoolBar1);
+    band->setContentsMargins(9, 0, 0, 0);
+    auto* panelLayout = new QVBoxLayout(Panel1);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(CoolBar1);
+    panelLayout->addStretch();
+    CoolBar1->setFixedHeight(28);
+    ToolBar1 = new QToolBar(CoolBar1);
+    ToolBar1->setIconSize(QSize(16, 16));
+    band->addWidget(ToolBar1);
+    band->addStretch();
+    ImageList1 = CreateMainToolIcons();
+    ToolButton1 = AddToolButton(0, "開く", &TForm1::Open1Click);
+    ToolButton2 = AddToolButton(1, "保存", nullptr);
+    ToolButton3 = AddToolButton(2, "クリップボードにコピー", &TForm1::N3Click);
+    ToolBar1->addSeparator();
+    ToolButton6 = AddToolButton(3, "クリップボードから貼り付け", &TForm1::N1Click);
+    ToolBar1->addSeparator();
+    ToolButton4 = AddToolButton(4, "ヘルプ", &TForm1::Contents1Click);
+    Panel2 = new QLabel(ToolBar1);
+    Panel2->setFixedSize(157, 22);
+    Panel2->setIndent(4);
+    ToolBar1->addWidget(Panel2);
+}
+
+// A toolbar button without a handler stays disabled.
+QToolButton* TForm1::AddToolButton(int icon, const char* hint, void (TForm1::*handler)()) {
+    auto* button = new QToolButton(ToolBar1);
+    button->setIcon(ImageList1[static_cast<size_t>(icon)]);
+    button->setToolTip(QString::fromUtf8(hint));
+    button->setAutoRaise(true);
+    ToolBar1->addWidget(button);
+    if (handler != nullptr)
+        connect(button, &QToolButton::clicked, this,
+                GuardedHandler(std::bind_front(handler, this)));
+    else
+        button->setEnabled(false);
+    return button;
+}
+
+void TForm1::CreateFields() {
+    GroupBox1 = new QGroupBox(QStringLiteral("選択ボックス"), Panel1);
+    GroupBox1->setGeometry(2, 28, 226, 37);
+    NValEdit1 = AddField(8, 16, 37, "X:");
+    NValEdit2 = AddField(61, 16, 37, "Y:");
+    NValEdit3 = AddField(113, 15, 36, "W:");
+    NValEdit4 = AddField(165, 15, 37, "H:");
+    QWidget::setTabOrder(NValEdit1, NValEdit2);
+    QWidget::setTabOrder(NValEdit2, NValEdit3);
+    QWidget::setTabOrder(NValEdit3, NValEdit4);
+    NValEdit1->OnKeyDown = GuardedHandler(std::bind_front(&TForm1::NValEdit1KeyDown, this));
+    NValEdit2->OnKeyDown = GuardedHandler(std::bind_front(&TForm1::NValEdit2KeyDown, this));
+    NValEdit3->OnKeyDown = GuardedHandler(std::bind_front(&TForm1::NValEdit3KeyDown, this));
+    NValEdit4->OnKeyDown = GuardedHandler(std::bind_front(&TForm1::NValEdit4KeyDown, this));
+    NValEdit1->OnExit = GuardedHandler(std::bind_front(&TForm1::NValEdit1Exit, this));
+    NValEdit3->OnExit = GuardedHandler(std::bind_front(&TForm1::NValEdit3Exit, this));
+    NValEdit4->OnExit = GuardedHandler(std::bind_front(&TForm1::NValEdit4Exit, this));
+}
+
+// A label and its field: whole numbers of up to four digits, never negative. A label wider
+// than the room before its field moves left so that the field does not cover it.
+TNValEdit* TForm1::AddField(int x, int labelY, int width, const char* caption) {
+    const int fieldX = x + 11;
+    auto* label = new QLabel(QString::fromUtf8(caption), GroupBox1);
+    label->adjustSize();
+    label->move(std::min(x, fieldX - label->width()), labelY);
+    auto* field = new TNValEdit(GroupBox1);
+    field->setGeometry(fieldX, 12, width, 20);
+    field->SetMaxDigits(4);
+    field->SetPrmtNegative(false);
+    field->SetFixDecimal(0);
+    field->SetZeroDisplay(true);
+    field->SetPutAComma(false);
+    return field;
+}
+
+// An editable list of the zoom steps showing "100%" with no entry chosen.
+void TForm1::CreateZoomCombo() {
+    GroupBox2 = new QGroupBox(QStringLiteral("表示倍率"), Panel1);
+    GroupBox2->setGeometry(230, 28, 74, 37);
+    ComboBox1 = new QComboBox(GroupBox2);
+    ComboBox1->setGeometry(7, 11, 61, 20);
+    // When typing ends, Qt picks the entry that equals the typed text and reports it as chosen;
+    // typed text must not zoom, so choices reported while typing ends are let go. The flag is
+    // set before Qt's own handling of the end of typing and cleared after it.
+    auto* edit = new QLineEdit(ComboBox1);
+    connect(edit, &QLineEdit::editingFinished, this, [this] { typingEnds_ = true; });
+    ComboBox1->setLineEdit(edit);
+    connect(edit, &QLineEdit::editingFinished, this, [this] { typingEnds_ = false; });
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* text : kZoomTexts)
+        ComboBox1->addItem(QString::fromUtf8(text));
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setEditText(QStringLiteral("100%"));
+    connect(ComboBox1, &QComboBox::activated, this, GuardedHandler([this] {
+                if (!typingEnds_)
+                    ComboBox1Change();
+            }));
+}
+
+void TForm1::CreateScrollBox() {
+    ScrollBox1 = new TScrollBox(this);
+    QWidget* view = ScrollBox1->Viewport();
+    view->installEventFilter(this);
+    Image1 = new TImage(view);
+    Image1->OnMouseDown = GuardedHandler(std::bind_front(&TForm1::Image1MouseDown, this));
+    Image1->OnMouseMove = GuardedHandler(std::bind_front(&TForm1::Image1MouseMove, this));
+    Image1->OnMouseUp = GuardedHandler(std::bind_front(&TForm1::Image1MouseUp, this));
+    Image1->OnDblClick = GuardedHandler(std::bind_front(&TForm1::Image1DblClick, this));
+    SelShape1 = new TSelShape(view);
+    SelShape1->setGeometry(0, 0, kInitialBoxSize, kInitialBoxSize);
+    SelShape1->SizeSense = 5;
+    SelShape1->MinWidth = 5;
+    SelShape1->MinHeight = 5;
+    SelShape1->MinTop = 0;
+    SelShape1->MinLeft = 0;
+    SelShape1->MaxBottom = 0;
+    SelShape1->MaxRight = 0;
+    SelShape1->SelOption = {ResizeX, ResizeY, MoveX, MoveY};
+    SelShape1->SetPen({clWhite, 2, psDot, pmXor});
+    SelShape1->SetBrush({clWhite, bsClear});
+    SelShape1->OnMouseUp = GuardedHandler(std::bind_front(&TForm1::SelShape1MouseUp, this));
+}
+
+void TForm1::CreateMainMenu() {
+    File1 = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+    Open1 = AddMenuItem(File1, "開く(&O)", &TForm1::Open1Click, Qt::CTRL | Qt::Key_O);
+    // Saving arrives with the PNG and DIB writers.
+    Save1 = AddMenuItem(File1, "保存(&S)", nullptr, Qt::CTRL | Qt::Key_S);
+    N3 = AddMenuItem(File1, "クリップボードにコピー(&C)", &TForm1::N3Click, Qt::CTRL | Qt::Key_C);
+    Exit1 = AddMenuItem(File1, "終了(&X)", &TForm1::Exit1Click, {});
+    Edit1 = menuBar()->addMenu(QStringLiteral("編集(&E)"));
+    N1 = AddMenuItem(Edit1, "クリップボードから貼り付け(&P)", &TForm1::N1Click,
+                     Qt::CTRL | Qt::Key_V);
+    A1 = AddMenuItem(Edit1, "全選択(&A)", &TForm1::A1Click, Qt::CTRL | Qt::Key_A);
+    I1 = AddMenuItem(Edit1, "選択ボックスを初期値にする(&I)", &TForm1::I1Click,
+                     Qt::CTRL | Qt::Key_D);
+    B1 = Edit1->addMenu(QStringLiteral("表示倍率(&R)"));
+    B2 = AddMenuItem(B1, "300%(&A)", &TForm1::B2Click, {});
+    N2 = AddMenuItem(B1, "200%(&B)", &TForm1::N2Click, {});
+    N150C1 = AddMenuItem(B1, "150%(&C)", &TForm1::N150C1Click, {});
+    N100C1 = AddMenuItem(B1, "100%(&D)", &TForm1::N100C1Click, {});
+    N75D1 = AddMenuItem(B1, "75%(&E)", &TForm1::N75D1Click, {});
+    N50E1 = AddMenuItem(B1, "50%(&F)", &TForm1::N50E1Click, {});
+    N25G1 = AddMenuItem(B1, "25%(&G)", &TForm1::N25G1Click, {});
+    Help1 = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
+    Contents1 = AddMenuItem(Help1, "目次(&C)", &TForm1::Contents1Click, {});
+    HowtoUseHelp1 = AddMenuItem(Help1, "ホームページへ(G&)", &TForm1::HowtoUseHelp1Click, {});
+    About1 = AddMenuItem(Help1, "バージョン情報(&A)...", &TForm1::About1Click, {});
+}
+
+// An item without a handler stays disabled.
+QAction* TForm1::AddMenuItem(QMenu* menu, const char* caption, void (TForm1::*handler)(),
+                             const QKeySequence& shortcut) {
+    QAction* item = menu->addAction(QString::fromUtf8(caption));
+    item->setShortcut(shortcut);
+    if (handler != nullptr)
+        connect(item, &QAction::triggered, this, GuardedHandler(std::bind_front(handler, this)));
+    else
+        item->setEnabled(false);
+    return item;
+}
+
+void TForm1::CreateDialogs() {
+    OpenPictureDialog1.Filter = kOpenFilter;
+    OpenPictureDialog1.FilterIndex = 1;
+    OpenPictureDialog1.ShowPreview = true;
+    SaveDialog1.DefaultExt = "png";
+    SaveDialog1.Filter = kSaveFilter;
+    SaveDialog1.FilterIndex = 1;
+    ZdIni1.SetDefaultDir(ddApplication);
+    ZdIni1.SetFence(fnNone);
+}
+
+// The folders of the dialogs come from the settings; the window takes 4/5 of the screen in
+// each direction, centred.
 void TForm1::FormCreate() {
+    Image1->SetWidth(0);
+    Image1->SetHeight(0);
+    OpenPictureDialog1.InitialDir =
+        ZdIni1.ReadString("Path", "Open", FolderOf(OpenPictureDialog1.FileName));
+    SaveDialog1.InitialDir = ZdIni1.ReadString("Path", "Save", FolderOf(SaveDialog1.FileName));
+    ShowBoxInFields();
     const QRect area = screen()->geometry();
     SetClientSize(area.width() / 5 * 4, area.height() / 5 * 4);
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    WorkBitmap = std::make_unique<TBigBitmap>();
 }
 
 int TForm1::ClientWidth() const {
@@ -37,4 +319,376 @@ void TForm1::SetClientSize(int width, int height) {
 int TForm1::MenuBarHeight() const {
     const QWidget* bar = menuWidget();
     return bar != nullptr && !bar->isHidden() ? bar->sizeHint().height() : 0;
+}
+
+// Events of the window itself; handlers run guarded, as Qt's frames above them cannot pass
+// an exception on.
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        GuardedHandler([this] { FormActivate(); })();
+    return QMainWindow::event(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ScrollBox1->Viewport() && event->type() == QEvent::MouseButtonDblClick)
+        GuardedHandler([this] { ScrollBox1DblClick(nullptr); })();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_)
+        GuardedHandler([this] { FormShow(); })();
+    shown_ = true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    GuardedHandler([this] { FormClose(); })();
+    event->accept();
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    std::vector<std::string> fileNames;
+    for (const QUrl& url : event->mimeData()->urls())
+        fileNames.push_back(url.toLocalFile().toStdString());
+    event->acceptProposedAction();
+    GuardedHandler(std::bind_front(&TForm1::WMDropFiles, this))(fileNames);
+}
+
+void TForm1::FormShow() {
+    setAcceptDrops(true);
+}
+
+void TForm1::FormActivate() {
+    SaveDialog1.DefaultExt = ZdIni1.ReadString("Basic", "Ext", SaveDialog1.DefaultExt);
+    SaveDialog1.FilterIndex = SaveFilterIndexOf(SaveDialog1.DefaultExt);
+}
+
+// The settings are written before the window goes; a file that cannot be written is reported
+// and the window closes all the same, so that the program can always be ended.
+void TForm1::FormClose() {
+    try {
+        WriteSettings();
+    } catch (...) {
+        ShowCurrentException();
+    }
+    WorkBitmap->Assign(nullptr);
+    Form2->close();
+}
+
+void TForm1::WriteSettings() {
+    const std::string openFolder = OpenPictureDialog1.FileName.empty()
+                                       ? OpenPictureDialog1.InitialDir
+                                       : FolderOf(OpenPictureDialog1.FileName);
+    ZdIni1.WriteString("Path", "Open", openFolder);
+    ZdIni1.WriteString("Path", "Save", FolderOf(SaveDialog1.FileName));
+    ZdIni1.WriteString("Basic", "Ext", SaveDialog1.DefaultExt);
+}
+
+// Opening
+
+void TForm1::LoadPicture(const std::string& fileName) {
+    const TBusyCursor busy;
+    std::unique_ptr<TBitmap> picture = DecodePicture(fileName);
+    WorkBitmap->Assign(picture.get());
+    const int width = picture->Width();
+    const int height = picture->Height();
+    Image1->SetWidth(width);
+    Image1->SetHeight(height);
+    Panel2->setText(QStringLiteral("W:%1 H:%2").arg(width).arg(height));
+    ShowPicture(std::move(picture));
+    Form2->Image1->Picture().SetGraphic(nullptr);
+    Form2->Image1->SetWidth(0);
+    Form2->Image1->SetHeight(0);
+    ComboBox1->setCurrentIndex(kFullSizeIndex);
+    NValEdit1->SetValue(0);
+    NValEdit2->SetValue(0);
+    SelShape1->SetWidth(std::min(width, kInitialBoxSize));
+    NValEdit3->SetValue(SelShape1->Width());
+    SelShape1->SetHeight(std::min(height, kInitialBoxSize));
+    NValEdit4->SetValue(SelShape1->Height());
+}
+
+void TForm1::ShowPicture(std::unique_ptr<TBitmap> picture) {
+    Image1->Picture().SetGraphic(std::move(picture));
+    Image1->SetAutoSize(true);
+}
+
+void TForm1::WMDropFiles(const std::vector<std::string>& fileNames) {
+    if (fileNames.empty() || fileNames.front().empty())
+        return;
+    const std::string& fileName = fileNames.front();
+    if (LowerCaseExtension(fileName) == ".ico") {
+        MessageDlg(kIconRefused, mtError, mbOK);
+        return;
+    }
+    LoadPicture(fileName);
+    Image1->update();
+}
+
+void TForm1::Open1Click() {
+    OpenPictureDialog1.FileName.clear();
+    if (OpenPictureDialog1.Execute())
+        LoadPicture(OpenPictureDialog1.FileName);
+}
+
+// Zooming
+
+void TForm1::SetZoom(double factor) {
+    if (Image1->Picture().Graphic() == nullptr) {
+        ComboBox1->setCurrentIndex(kNothingShownIndex);
+        return;
+    }
+    {
+        const TBusyCursor busy;
+        const int width = ZoomedSize(WorkBitmap->Width(), factor);
+        const int height = ZoomedSize(WorkBitmap->Height(), factor);
+        auto shown = std::make_unique<TBitmap>();
+        shown->Allocate(width, height, pf24bit);
+        ResampleBilinearInto(*WorkBitmap, width, height,
+                             [&](int row) { return shown->ScanLine(row); });
+        Image1->Picture().SetGraphic(std::move(shown));
+    }
+    ScrollBox1->SetHorzPosition(0);
+    ScrollBox1->SetVertPosition(0);
+    I1Click();
+}
+
+void TForm1::B2Click() {
+    SetZoom(ZoomFactors[0]);
+}
+void TForm1::N2Click() {
+    SetZoom(ZoomFactors[1]);
+}
+void TForm1::N150C1Click() {
+    SetZoom(ZoomFactors[2]);
+}
+void TForm1::N100C1Click() {
+    SetZoom(ZoomFactors[3]);
+}
+void TForm1::N75D1Click() {
+    SetZoom(ZoomFactors[4]);
+}
+void TForm1::N50E1Click() {
+    SetZoom(ZoomFactors[5]);
+}
+void TForm1::N25G1Click() {
+    SetZoom(ZoomFactors[6]);
+}
+
+// An entry chosen from the list zooms as its menu item does; typed text does nothing.
+void TForm1::ComboBox1Change() {
+    const int index = ComboBox1->currentIndex();
+    if (index >= 0 && index < static_cast<int>(ZoomFactors.size()))
+        SetZoom(ZoomFactors[static_cast<size_t>(index)]);
+}
+
+// The selection and the cut-out
+
+void TForm1::ShowBoxInFields() {
+    NValEdit1->SetValue(SelShape1->Left());
+    NValEdit2->SetValue(SelShape1->Top());
+    NValEdit3->SetValue(SelShape1->Width());
+    NValEdit4->SetValue(SelShape1->Height());
+}
+
+void TForm1::RefreshCutOut() {
+    if (SelShape1->Left() < 0)
+        SelShape1->SetLeft(0);
+    if (SelShape1->Top() < 0)
+        SelShape1->SetTop(0);
+    ShowBoxInFields();
+    if (Image1->Width() - SelShape1->Left() <= 0 || Image1->Height() - SelShape1->Top() <= 0)
+        return;
+    const TBusyCursor busy;
+    const int width = SelShape1->Width();
+    const int height = SelShape1->Height();
+    TBigBitmap cutOut;
+    cutOut.SetBitmaps(width, height, bbpf24bit);
+    const TRect source = Bounds(SelShape1->Left() + ScrollBox1->HorzPosition(),
+                                SelShape1->Top() + ScrollBox1->VertPosition(), width, height);
+    cutOut.Canvas().CopyRect(Rect(0, 0, width, height), Image1->Picture().Bitmap().Canvas(),
+                             source);
+    ShowCutOut(cutOut);
+}
+
+void TForm1::ShowCutOut(const TBigBitmap& cutOut) {
+    auto picture = std::make_unique<TBitmap>();
+    picture->Assign(&cutOut);
+    Form2->Image1->Picture().SetGraphic(std::move(picture));
+    // Room for the picture: the client area grows by the frame and a margin of 5 pixels.
+    Form2->resize(cutOut.Width() + (Form2->frameGeometry().width() - Form2->width()) + 5,
+                  Form2->height());
+    Form2->resize(Form2->width(),
+                  cutOut.Height() + (Form2->frameGeometry().height() - Form2->height()) + 5);
+    const QRect area = screen()->geometry();
+    if (Form2->width() > area.width() / 2)
+        Form2->resize(area.width() / 5 * 2, area.height() / 5 * 2);
+    Form2->Image1->SetWidth(cutOut.Width());
+    Form2->Image1->SetHeight(cutOut.Height());
+    Form2->Image2->Picture().Assign(&Form2->Image1->Picture());
+    Form2->show();
+}
+
+void TForm1::I1Click() {
+    SelShape1->setGeometry(Image1->Left(), Image1->Top(), kInitialBoxSize, kInitialBoxSize);
+    RefreshCutOut();
+}
+
+void TForm1::A1Click() {
+    ScrollBox1->SetHorzPosition(0);
+    ScrollBox1->SetVertPosition(0);
+    SelShape1->setGeometry(Image1->geometry());
+    RefreshCutOut();
+}
+
+void TForm1::Image1DblClick(TObject*) {
+    SelShape1->setGeometry(0, 0, kInitialBoxSize, kInitialBoxSize);
+    ShowBoxInFields();
+}
+
+void TForm1::ScrollBox1DblClick(TObject* sender) {
+    Image1DblClick(sender);
+}
+
+// A box reaching past the shown picture's right or bottom edge ends at that edge.
+void TForm1::SelShape1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    const int width = Image1->Width();
+    const int height = Image1->Height();
+    if (width >= SelShape1->Left() && width < SelShape1->Left() + SelShape1->Width())
+        SelShape1->SetWidth(width - SelShape1->Left());
+    if (height >= SelShape1->Top() && height < SelShape1->Top() + SelShape1->Height())
+        SelShape1->SetHeight(height - SelShape1->Top());
+    RefreshCutOut();
+}
+
+// A typed value beyond the shown picture is first brought back: a position to the picture's
+// size less the box's, a size to the picture's. Only the field's own value is tested.
+void TForm1::ApplyField(const TNValEdit& field) {
+    const int width = Image1->Width();
+    const int height = Image1->Height();
+    const struct {
+        const TNValEdit* Field;
+        int Limit;
+        int Beyond;
+        void (TSelShape::*Apply)(int);
+    } rules[] = {
+        {NValEdit1, width, width - SelShape1->Width(), &TSelShape::SetLeft},
+        {NValEdit2, height, height - SelShape1->Height(), &TSelShape::SetTop},
+        {NValEdit3, width, width, &TSelShape::SetWidth},
+        {NValEdit4, height, height, &TSelShape::SetHeight},
+    };
+    for (const auto& rule : rules) {
+        if (rule.Field != &field)
+            continue;
+        const long double value = field.Value() > rule.Limit ? rule.Beyond : field.Value();
+        (SelShape1->*rule.Apply)(static_cast<int>(value));
+    }
+    RefreshCutOut();
+}
+
+void TForm1::EnterApplies(const TNValEdit& field, uint16_t key) {
+    if (key == VK_RETURN)
+        ApplyField(field);
+}
+
+void TForm1::NValEdit1KeyDown(TObject*, uint16_t& key, TShiftState) {
+    EnterApplies(*NValEdit1, key);
+}
+void TForm1::NValEdit2KeyDown(TObject*, uint16_t& key, TShiftState) {
+    EnterApplies(*NValEdit2, key);
+}
+void TForm1::NValEdit3KeyDown(TObject*, uint16_t& key, TShiftState) {
+    EnterApplies(*NValEdit3, key);
+}
+void TForm1::NValEdit4KeyDown(TObject*, uint16_t& key, TShiftState) {
+    EnterApplies(*NValEdit4, key);
+}
+
+void TForm1::NValEdit1Exit(TObject*) {
+    ApplyField(*NValEdit1);
+}
+void TForm1::NValEdit3Exit(TObject*) {
+    ApplyField(*NValEdit3);
+}
+void TForm1::NValEdit4Exit(TObject*) {
+    ApplyField(*NValEdit4);
+}
+
+// Dragging the picture scrolls the view; the picture follows the pointer.
+
+void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
+    TDragState& drag = DragState();
+    drag.Dragging = true;
+    drag.DragStartX = x;
+    drag.DragStartY = y;
+}
+
+void TForm1::Image1MouseMove(TObject*, TShiftState, int x, int y) {
+    const TDragState& drag = DragState();
+    if (!drag.Dragging)
+        return;
+    ScrollBox1->SetHorzPosition(ScrollBox1->HorzPosition() + drag.DragStartX - x);
+    ScrollBox1->SetVertPosition(ScrollBox1->VertPosition() + drag.DragStartY - y);
+}
+
+void TForm1::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
+    DragState().Dragging = false;
+}
+
+// The clipboard
+
+void TForm1::N3Click() {
+    const TClipboardOpen open;
+    Clipboard().Clear();
+    if (const TGraphic* cutOut = Form2->Image1->Picture().Graphic())
+        Clipboard().Assign(cutOut);
+}
+
+// The pasted picture is shown at full size and becomes the working image; the box, the status
+// text and the edit window stay as they are.
+void TForm1::N1Click() {
+    if (!Clipboard().HasFormat(CF_BITMAP)) {
+        ShowMessage(kNoClipboardPicture);
+        return;
+    }
+    const TBusyCursor busy;
+    auto picture = std::make_unique<TBitmap>();
+    picture->Assign(&Clipboard());
+    WorkBitmap->Assign(&Clipboard());
+    ShowPicture(std::move(picture));
+    ComboBox1->setCurrentIndex(kFullSizeIndex);
+    NValEdit1->SetValue(0);
+    NValEdit2->SetValue(0);
+    NValEdit3->SetValue(kInitialBoxSize);
+    NValEdit4->SetValue(kInitialBoxSize);
+}
+
+// Help and the program
+
+void TForm1::Exit1Click() {
+    close();
+}
+
+void TForm1::Contents1Click() {
+    ShellOpenDocument("readme.txt", ProgramFolder());
+}
+
+void TForm1::HowtoUseHelp1Click() {
+    OpenHomepage(kHomepage);
+}
+
+// The desktop's web browser shows the page.
+void TForm1::OpenHomepage(const std::string& url) {
+    ShellOpenUrl(url);
+}
+
+void TForm1::About1Click() {
+    ShellAbout(this, kAboutTitle, kAboutLine);
 }

@@ -3,6 +3,7 @@
 
 #include "AppIcon.h"
 #include "Application.h"
+#include "Jpeg.h"
 #include "Unit1.h"
 
 namespace {
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
+    RegisterJPEGImage();
     TApplication application(argc, argv);
     application.Initialize();
     application.SetTitle("Zodidir");

@@ -2,10 +2,10 @@
 # Zooms a 24-bit 6000 × 4000 picture to 200 % and 50 % with our bilinear resampling and with
 # Pillow's (Debian's python3-pil) and prints both times and their ratio. Both sides run one
 # thread; the best of three runs counts, as the machine may be busy with other work.
-# The benchmark is built as the program is (RelWithDebInfo) in build-bench-zoom/.
+# The benchmark is built as the program is (RelWithDebInfo) in build-bench/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-dir="$root/build-bench-zoom"
+dir="$root/build-bench"
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_BENCHMARKS=ON >/dev/null
 cmake --build "$dir" --target zd_zoom_bench >/dev/null
