@@ -109,7 +109,7 @@ void TForm1::BuildLayout() {
     layout->addWidget(ScrollBox1, 1);
     setCentralWidget(client);
     CreateMainMenu();
-    CreateDialogs();
+    SetUpDialogsAndSettings();
 }
 
 // The tool band across the panel's top: the buttons, then the status text.
@@ -278,7 +278,7 @@ QAction* TForm1::AddMenuItem(QMenu* menu, const char* caption, void (TForm1::*ha
     return item;
 }
 
-void TForm1::CreateDialogs() {
+void TForm1::SetUpDialogsAndSettings() {
     OpenPictureDialog1.Filter = kOpenFilter;
     OpenPictureDialog1.FilterIndex = 1;
     OpenPictureDialog1.ShowPreview = true;

@@ -153,7 +153,7 @@ class TForm1 : public QMainWindow {
     void CreateZoomCombo();
     void CreateScrollBox();
     void CreateMainMenu();
-    void CreateDialogs();
+    void SetUpDialogsAndSettings();
     TNValEdit* AddField(int x, int labelY, int width, const char* caption);
     QToolButton* AddToolButton(int icon, const char* hint, void (TForm1::*handler)());
     QAction* AddMenuItem(QMenu* menu, const char* caption, void (TForm1::*handler)(),

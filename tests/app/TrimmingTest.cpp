@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 #include "Jpeg.h"
@@ -503,6 +504,19 @@ TEST_F(Trimming, PasteShowsTheClipboardPictureAndKeepsTheBox) {
     EXPECT_EQ(form->WorkBitmap->Width(), 70);
     form->N2->trigger();
     EXPECT_EQ(Shown().Width(), 140);
+}
+
+TEST_F(Trimming, ABrokenClipboardPictureChangesNothing) {
+    Open(WritePicture("picture.bmp", 120, 90));
+    HGLOBAL broken = GlobalAlloc(GMEM_MOVEABLE, 12);
+    std::fill(broken->bytes_.begin(), broken->bytes_.end(), uint8_t{0xFF});
+    Clipboard().SetAsHandle(CF_DIB, broken);
+    form->N1->trigger();
+    ASSERT_EQ(dialogs->messages.size(), 1u);
+    EXPECT_EQ(dialogs->messages[0].type, mtError);
+    EXPECT_EQ(Shown().Width(), 120);
+    EXPECT_EQ(form->WorkBitmap->Width(), 120);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(Trimming, OperationsOnBigPicturesLeaveNoBusyCursor) {
