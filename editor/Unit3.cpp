@@ -12,6 +12,7 @@
 
 #include "Application.h"
 #include "FormFont.h"
+#include "QtCanvas.h"
 #include "QtTranslation.h"
 
 namespace {
@@ -81,7 +82,7 @@ void TForm3::Button1Click() {
     FontDialog1.Execute();  // cancelling keeps the font as it was
     const TFont& font = FontDialog1.Font;
     Edit2->setText(QString::number(font.Size()));
-    RichEdit1->setFont(ToQFont(font));
+    RichEdit1->setFont(QtFont(font));
     QPalette palette = RichEdit1->palette();
     palette.setColor(QPalette::Text, QColorOf(font.Color));
     RichEdit1->setPalette(palette);

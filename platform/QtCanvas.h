@@ -1,7 +1,7 @@
 #pragma once
 
-// What the canvas needs from Qt: clip regions, image formats, colours, fonts and text. Only the
-// platform's own sources include this header.
+// What the canvas needs from Qt: clip regions, image formats, colours, fonts and text. Window code
+// may use it too (a TFont shown in a widget); the raster libraries never do.
 
 #include <QFont>
 #include <QImage>

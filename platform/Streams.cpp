@@ -21,6 +21,19 @@ int64_t TStream::Size() {
     return end;
 }
 
+int64_t TStream::SeekTarget(int64_t position, int64_t size, int64_t offset, int origin) {
+    switch (origin) {
+        case soFromBeginning:
+            return offset;
+        case soFromCurrent:
+            return position + offset;
+        case soFromEnd:
+            return size + offset;
+        default:
+            return position;
+    }
+}
+
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     if (count == 0) {
         source.SetPosition(0);
@@ -63,19 +76,7 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, int origin) {
-    switch (origin) {
-        case soFromBeginning:
-            position_ = offset;
-            break;
-        case soFromCurrent:
-            position_ += offset;
-            break;
-        case soFromEnd:
-            position_ = Size() + offset;
-            break;
-        default:
-            break;
-    }
+    position_ = SeekTarget(position_, Size(), offset, origin);
     return position_;
 }
 

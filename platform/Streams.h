@@ -24,6 +24,10 @@ class TStream : public TObject {
     virtual int64_t Size();
     // Copies count bytes from source (the whole source from its start when count is 0).
     int64_t CopyFrom(TStream& source, int64_t count);
+
+  protected:
+    // The position a seek from origin leads to in a stream of the given size.
+    static int64_t SeekTarget(int64_t position, int64_t size, int64_t offset, int origin);
 };
 
 // A growable stream in memory; Memory() exposes its bytes so readers can work in place.

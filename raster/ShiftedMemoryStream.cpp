@@ -45,18 +45,6 @@ int64_t TShiftedMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TShiftedMemoryStream::Seek(int64_t offset, int origin) {
-    switch (origin) {
-        case soFromBeginning:
-            position_ = offset;
-            break;
-        case soFromCurrent:
-            position_ += offset;
-            break;
-        case soFromEnd:
-            position_ = offset + memorySize_ + headerSize_;
-            break;
-        default:
-            break;
-    }
+    position_ = SeekTarget(position_, memorySize_ + headerSize_, offset, origin);
     return position_;
 }
