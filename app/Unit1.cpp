@@ -624,22 +624,15 @@ void TForm1::NValEdit4Exit(TObject*) {
 // Dragging the picture scrolls the view; the picture follows the pointer.
 
 void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
-    TDragState& drag = DragState();
-    drag.Dragging = true;
-    drag.DragStartX = x;
-    drag.DragStartY = y;
+    DragState().Begin(x, y);
 }
 
 void TForm1::Image1MouseMove(TObject*, TShiftState, int x, int y) {
-    const TDragState& drag = DragState();
-    if (!drag.Dragging)
-        return;
-    ScrollBox1->SetHorzPosition(ScrollBox1->HorzPosition() + drag.DragStartX - x);
-    ScrollBox1->SetVertPosition(ScrollBox1->VertPosition() + drag.DragStartY - y);
+    DragState().Move(*ScrollBox1, x, y);
 }
 
 void TForm1::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    DragState().Dragging = false;
+    DragState().End();
 }
 
 // The clipboard

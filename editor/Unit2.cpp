@@ -287,26 +287,18 @@ void TForm2::PlaceBoxAtOrigin() {
 }
 
 void TForm2::Image1MouseDown(TObject*, TMouseButton button, TShiftState, int x, int y) {
-    TDragState& drag = DragState();
-    drag.Dragging = true;
-    drag.DragStartX = x;
-    drag.DragStartY = y;
+    DragState().Begin(x, y);
     RightButtonPressed = button != mbLeft;
     if (RightButtonPressed)
         LastAction = baCommitted;
 }
 
-// Scrolling by the pointer's distance from the press keeps the grabbed point under the pointer.
 void TForm2::Image1MouseMove(TObject*, TShiftState, int x, int y) {
-    const TDragState& drag = DragState();
-    if (!drag.Dragging)
-        return;
-    ScrollBox1->SetHorzPosition(ScrollBox1->HorzPosition() + drag.DragStartX - x);
-    ScrollBox1->SetVertPosition(ScrollBox1->VertPosition() + drag.DragStartY - y);
+    DragState().Move(*ScrollBox1, x, y);
 }
 
 void TForm2::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    DragState().Dragging = false;
+    DragState().End();
 }
 
 void TForm2::SelShape1MouseDown(TObject*, TMouseButton button, TShiftState, int, int) {

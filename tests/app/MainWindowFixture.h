@@ -21,25 +21,9 @@
 #include "ScriptedDialogs.h"
 #include "ScrollBox.h"
 #include "SelShape.h"
+#include "TestBitmaps.h"
 #include "Unit1.h"
 #include "Unit2.h"
-
-// A 24-bit bitmap whose pixel (x, y) is color(x, y).
-inline std::unique_ptr<TBitmap> MakeBitmap(int width, int height,
-                                           const std::function<TColor(int, int)>& color) {
-    auto bitmap = std::make_unique<TBitmap>();
-    bitmap->Allocate(width, height, pf24bit);
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = bitmap->ScanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const TColor c = color(x, y);
-            row[3 * x] = GetBValue(c);
-            row[3 * x + 1] = GetGValue(c);
-            row[3 * x + 2] = GetRValue(c);
-        }
-    }
-    return bitmap;
-}
 
 // Every pixel of a picture up to 4096 × 4096 differs from every other.
 inline TColor Distinct(int x, int y) {
