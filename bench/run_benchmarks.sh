@@ -4,9 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build-bench"
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZD_BENCHMARKS=ON >/dev/null
-cmake --build "$dir" --target zd_bench >/dev/null
+"$root/bench/build.sh" zd_bench
 json="$(mktemp)"
 trap 'rm -f "$json"' EXIT
 "$dir/bench/zd_bench" --benchmark_format=json --benchmark_repetitions=3 \

@@ -213,17 +213,9 @@ void TBitmap::Assign(const TPersistent* source) {
         Changed();
         return;
     }
-    const auto* graphic = dynamic_cast<const TGraphic*>(source);
-    if (graphic == nullptr) {
-        TGraphic::Assign(source);
+    const TGraphic* graphic = AssignFromOtherClass(source);
+    if (graphic == nullptr)
         return;
-    }
-    try {
-        graphic->AssignTo(this);
-        return;
-    } catch (const EConvertError&) {
-        // The graphic does not know bitmaps: draw it.
-    }
     TBitmap drawn;
     drawn.Allocate(0, 0, pixelFormat_, graphic->Palette() ? graphic->Palette() : palette_);
     drawn.SetSize(graphic->Width(), graphic->Height());

@@ -16,6 +16,20 @@ void TGraphic::Changed() {
         OnChange(this);
 }
 
+const TGraphic* TGraphic::AssignFromOtherClass(const TPersistent* source) {
+    const auto* graphic = dynamic_cast<const TGraphic*>(source);
+    if (graphic == nullptr) {
+        TPersistent::Assign(source);
+        return nullptr;
+    }
+    try {
+        graphic->AssignTo(this);
+        return nullptr;
+    } catch (const EConvertError&) {
+        return graphic;
+    }
+}
+
 void TGraphic::Progress(TProgressStage stage, int percentDone) {
     if (OnProgress)
         OnProgress(this, stage, percentDone);

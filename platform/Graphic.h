@@ -60,6 +60,10 @@ class TGraphic : public TPersistent {
 
     // Marks the graphic modified and raises OnChange.
     virtual void Changed();
+    // For an Assign that met a source of a class it does not know: the source assigns itself
+    // through AssignTo (anything but a graphic gets the inherited assignment). Returns the source
+    // when it is a graphic that refused, so that the caller can draw it instead; else null.
+    const TGraphic* AssignFromOtherClass(const TPersistent* source);
     void Progress(TProgressStage stage, int percentDone);
 };
 

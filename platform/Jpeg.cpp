@@ -50,14 +50,7 @@ void TJPEGImage::Assign(const TPersistent* source) {
         Changed();
         return;
     }
-    const auto* graphic = dynamic_cast<const TGraphic*>(source);
-    if (graphic == nullptr) {
-        TGraphic::Assign(source);
-        return;
-    }
-    try {
-        graphic->AssignTo(this);
-    } catch (const EConvertError&) {
+    if (const TGraphic* graphic = AssignFromOtherClass(source)) {
         TBitmap drawn;
         drawn.SetPixelFormat(pf24bit);
         drawn.Assign(graphic);
