@@ -143,7 +143,7 @@ void TNValEdit::ShowValue(long double x) {
         number = zeroDisplay_ ? "0" : "";
     }
     if (minusTyped_ && number.find('-') == std::string::npos)
-        number.insert(0, "-");
+        number = std::string("-").append(number);
     QString shown = QString::fromStdString(number);
     if (leadingChar_ > U' ' && (zeroDisplay_ || x != 0 || minusTyped_ || pointTyped_))
         shown.prepend(QString::fromUcs4(&leadingChar_, 1));
@@ -184,7 +184,7 @@ void TNValEdit::SetFixDecimal(int decimals) {
     if (point != std::string::npos)
         shown.erase(std::min(shown.size(), point + 1 + fraction));
     else if (fraction >= 1)
-        shown += "." + std::string(fraction, '0');
+        shown.append(".").append(fraction, '0');
     const long double magnitude = ReadNumber(shown).value_or(0);
     SetValue(value_ < 0 ? -magnitude : magnitude);
 }
