@@ -38,6 +38,7 @@ struct ShapeCase {
     bool leftEdgeInked;  // middle of the box's left edge
     bool centreInked;
     bool cornerInked;  // one pixel in from the box's top-left corner
+    friend void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DrawShapeTest : public ::testing::TestWithParam<ShapeCase> {};

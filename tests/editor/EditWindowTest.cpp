@@ -111,6 +111,7 @@ struct ShapeItem {
     const char* name;
     void (TForm2::*click)();
     int32_t action;
+    friend void PrintTo(const ShapeItem& c, std::ostream* os) { *os << c.name; }
 };
 
 class EditWindowShapeTest : public EditWindowTest,
