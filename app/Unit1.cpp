@@ -170,6 +170,7 @@ void TForm1::CreateFields() {
     NValEdit3->OnKeyDown = GuardedHandler(std::bind_front(&TForm1::NValEdit3KeyDown, this));
     NValEdit4->OnKeyDown = GuardedHandler(std::bind_front(&TForm1::NValEdit4KeyDown, this));
     NValEdit1->OnExit = GuardedHandler(std::bind_front(&TForm1::NValEdit1Exit, this));
+    NValEdit2->OnExit = GuardedHandler(std::bind_front(&TForm1::NValEdit2Exit, this));
     NValEdit3->OnExit = GuardedHandler(std::bind_front(&TForm1::NValEdit3Exit, this));
     NValEdit4->OnExit = GuardedHandler(std::bind_front(&TForm1::NValEdit4Exit, this));
 }
@@ -611,8 +612,13 @@ void TForm1::NValEdit4KeyDown(TObject*, uint16_t& key, TShiftState) {
     EnterApplies(*NValEdit4, key);
 }
 
+// Leaving a field for another control applies it, Y as much as the others: a field never
+// shows a value that is not in effect.
 void TForm1::NValEdit1Exit(TObject*) {
     ApplyField(*NValEdit1);
+}
+void TForm1::NValEdit2Exit(TObject*) {
+    ApplyField(*NValEdit2);
 }
 void TForm1::NValEdit3Exit(TObject*) {
     ApplyField(*NValEdit3);

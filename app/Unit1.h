@@ -126,6 +126,7 @@ class TForm1 : public QMainWindow {
     void NValEdit3KeyDown(TObject* sender, uint16_t& key, TShiftState shift);
     void NValEdit4KeyDown(TObject* sender, uint16_t& key, TShiftState shift);
     void NValEdit1Exit(TObject* sender);
+    void NValEdit2Exit(TObject* sender);
     void NValEdit3Exit(TObject* sender);
     void NValEdit4Exit(TObject* sender);
     void Image1DblClick(TObject* sender);

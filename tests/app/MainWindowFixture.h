@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Canvas.h"
@@ -108,6 +109,28 @@ class MainWindowTest : public testing::Test {
     void Enter(TNValEdit* field, int value) {
         field->SetValue(value);
         QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // Makes the main window the active one, where the keyboard and focus changes go.
+    void Activate() {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // Clicks into a field and types there, as the user does.
+    void TypeInto(TNValEdit* field, const QString& keys) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClicks(field, keys);
+    }
+
+    std::vector<TColor> CutOutPixels() const {
+        std::vector<TColor> pixels;
+        TBitmap& cut = CutOutBitmap();
+        for (int y = 0; y < cut.Height(); ++y)
+            for (int x = 0; x < cut.Width(); ++x)
+                pixels.push_back(PixelOf(cut, x, y));
+        return pixels;
     }
 
     QTemporaryDir dir;

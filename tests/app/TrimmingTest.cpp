@@ -350,49 +350,6 @@ TEST_F(Trimming, APositionBroughtBackBelowZeroStartsAtTheEdge) {
     EXPECT_EQ(Fields(), (TBox{0, 0, 100, 100}));
 }
 
-TEST_F(Trimming, EnterAppliesEveryFieldLeavingAllButY) {
-    Open(WritePicture("picture.bmp", 300, 200));
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-
-    // Leaving Y keeps the typed value in the field but moves nothing.
-    form->NValEdit2->setFocus();
-    form->NValEdit2->SetValue(30);
-    form->NValEdit3->setFocus();
-    EXPECT_EQ(Box().Top, 0);
-    EXPECT_EQ(form->NValEdit2->Value(), 30);
-    EXPECT_EQ(CutOut(), nullptr);
-    QTest::keyClick(form->NValEdit2, Qt::Key_Return);
-    EXPECT_EQ(Box().Top, 30);
-
-    const struct {
-        TNValEdit* field;
-        TNValEdit* next;
-        int value;
-        TBox box;
-    } leaving[] = {
-        {form->NValEdit1, form->NValEdit2, 12, {12, 30, 100, 100}},
-        {form->NValEdit3, form->NValEdit4, 64, {12, 30, 64, 100}},
-        {form->NValEdit4, form->NValEdit1, 48, {12, 30, 64, 48}},
-    };
-    for (const auto& c : leaving) {
-        c.field->setFocus();
-        c.field->SetValue(c.value);
-        c.next->setFocus();
-        EXPECT_EQ(Box(), c.box);
-    }
-    EXPECT_EQ(CutOut()->Width(), 64);
-    EXPECT_EQ(CutOut()->Height(), 48);
-}
-
-TEST_F(Trimming, OtherKeysInAFieldApplyNothing) {
-    Open(WritePicture("picture.bmp", 300, 200));
-    form->NValEdit1->SetValue(40);
-    for (const auto key : {Qt::Key_Tab, Qt::Key_Escape, Qt::Key_5})
-        QTest::keyClick(form->NValEdit1, key);
-    EXPECT_EQ(Box().Left, 0);
-}
-
 TEST_F(Trimming, ResetSelectAllAndDoubleClickPlaceTheBox) {
     Open(WritePicture("picture.bmp", 900, 700));
     form->ScrollBox1->SetHorzPosition(40);

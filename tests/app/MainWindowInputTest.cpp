@@ -1,0 +1,133 @@
+// The main window driven by the keyboard and the mouse through the widget tree.
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "MainWindowFixture.h"
+
+namespace {
+
+using MainWindowInput = MainWindowTest;
+
+// The user has typed into X but not confirmed it, and has painted into the edit window: clicks
+// on the picture, on the empty view and on the box must lose neither.
+TEST_F(MainWindowInput, AClickOnThePictureTheViewOrTheBoxLeavesAHalfTypedFieldAlone) {
+    Open(WritePicture("picture.bmp", 300, 200));
+    form->I1->trigger();
+    form->Form2->M1Click();
+    const std::vector<TColor> painted = CutOutPixels();
+    Activate();
+    TypeInto(form->NValEdit1, "25");
+
+    QWidget* view = form->ScrollBox1->Viewport();
+    ASSERT_GT(view->width(), 450);
+    ASSERT_GT(view->height(), 300);
+    const struct {
+        const char* what;
+        QWidget* target;
+        QPoint at;
+    } presses[] = {
+        {"picture", form->Image1, QPoint(200, 150)},
+        {"empty view", view, QPoint(450, 300)},
+        {"box", form->SelShape1, QPoint(50, 50)},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.what);
+        QTest::mousePress(press.target, Qt::LeftButton, {}, press.at);
+        EXPECT_TRUE(form->NValEdit1->hasFocus());
+        EXPECT_EQ(form->NValEdit1->text(), "25");
+        EXPECT_EQ(Box(), (TBox{0, 0, 100, 100}));
+        EXPECT_EQ(CutOutPixels(), painted);
+        if (press.target != form->SelShape1)
+            QTest::mouseRelease(press.target, Qt::LeftButton, {}, press.at);
+    }
+    // Releasing the box applies the box itself, as every release does.
+    QTest::mouseRelease(form->SelShape1, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(Fields(), (TBox{0, 0, 100, 100}));
+}
+
+// Each field, Y too, applies its typed value when the user moves on to another control: by Tab,
+// by a click into another field or into the zoom combo.
+TEST_F(MainWindowInput, LeavingAFieldForAnotherControlAppliesIt) {
+    Open(WritePicture("picture.bmp", 300, 200));
+    Activate();
+    const auto tab = [](TNValEdit* field) { QTest::keyClick(field, Qt::Key_Tab); };
+    const auto clickInto = [](QWidget* control) {
+        return [control](TNValEdit*) { QTest::mouseClick(control, Qt::LeftButton); };
+    };
+    const struct {
+        TNValEdit* field;
+        const char* typed;
+        std::function<void(TNValEdit*)> leave;
+        QWidget* focused;
+        TBox box;
+    } cases[] = {
+        {form->NValEdit1, "12", tab, form->NValEdit2, {12, 0, 100, 100}},
+        {form->NValEdit2, "30", tab, form->NValEdit3, {12, 30, 100, 100}},
+        {form->NValEdit3, "64", clickInto(form->NValEdit1), form->NValEdit1, {12, 30, 64, 100}},
+        {form->NValEdit4,
+         "48",
+         clickInto(form->ComboBox1->lineEdit()),
+         form->ComboBox1,
+         {12, 30, 64, 48}},
+        {form->NValEdit2, "7", clickInto(form->NValEdit4), form->NValEdit4, {12, 7, 64, 48}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTest::mouseClick(c.field, Qt::LeftButton);
+        QTest::keyClick(c.field, Qt::Key_Home);  // selects the whole text: typing replaces it
+        QTest::keyClicks(c.field, c.typed);
+        c.leave(c.field);
+        EXPECT_TRUE(c.focused->hasFocus());
+        EXPECT_EQ(Box(), c.box);
+        EXPECT_EQ(Fields(), c.box);
+        ASSERT_NE(CutOut(), nullptr);
+        EXPECT_EQ(CutOut()->Width(), c.box.Width);
+        EXPECT_EQ(CutOut()->Height(), c.box.Height);
+    }
+}
+
+TEST_F(MainWindowInput, EnterAppliesEveryField) {
+    Open(WritePicture("picture.bmp", 300, 200));
+    Activate();
+    const struct {
+        TNValEdit* field;
+        const char* typed;
+        TBox box;
+    } cases[] = {
+        {form->NValEdit1, "12", {12, 0, 100, 100}},
+        {form->NValEdit2, "30", {12, 30, 100, 100}},
+        {form->NValEdit3, "64", {12, 30, 64, 100}},
+        {form->NValEdit4, "48", {12, 30, 64, 48}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TypeInto(c.field, "");
+        QTest::keyClick(c.field, Qt::Key_Home);
+        QTest::keyClicks(c.field, c.typed);
+        QTest::keyClick(c.field, Qt::Key_Return);
+        EXPECT_TRUE(c.field->hasFocus());
+        EXPECT_EQ(Box(), c.box);
+    }
+}
+
+// Keys that neither confirm nor move the focus apply nothing; nor does the window losing the
+// keyboard to another window.
+TEST_F(MainWindowInput, OtherKeysAndLeavingTheWindowApplyNothing) {
+    Open(WritePicture("picture.bmp", 300, 200));
+    Activate();
+    TypeInto(form->NValEdit1, "40");
+    for (const auto key : {Qt::Key_Escape, Qt::Key_5, Qt::Key_Right, Qt::Key_Delete})
+        QTest::keyClick(form->NValEdit1, key);
+    EXPECT_EQ(Box().Left, 0);
+
+    QTest::keyClick(form->NValEdit1, Qt::Key_Home);
+    QTest::keyClicks(form->NValEdit1, "40");
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(Box().Left, 0);
+    EXPECT_EQ(form->NValEdit1->Value(), 40);
+}
+
+}  // namespace
