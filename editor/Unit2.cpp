@@ -181,21 +181,23 @@ void TForm2::M1Click() {
     LastAction = baMosaic;
 }
 
+// A cancelled dialog changes nothing: not the picture, not the undo state, not what follows
+// the box.
 void TForm2::W3Click() {
+    if (!ColorDialog1.Execute())
+        return;
     SaveUndoState();
-    if (ColorDialog1.Execute()) {
-        PaintFilledBox(Canvas(), Box(), ColorDialog1.Color);
-        PictureDrawn();
-    }
+    PaintFilledBox(Canvas(), Box(), ColorDialog1.Color);
+    PictureDrawn();
     LastAction = baFilledRect;
 }
 
 void TForm2::ShapeClick(int32_t action) {
+    if (!ColorDialog1.Execute())
+        return;
     SaveUndoState();
-    if (ColorDialog1.Execute()) {
-        DrawShape(Canvas(), action, Box(), ColorDialog1.Color);
-        PictureDrawn();
-    }
+    DrawShape(Canvas(), action, Box(), ColorDialog1.Color);
+    PictureDrawn();
     LastAction = action;
 }
 
@@ -216,28 +218,30 @@ void TForm2::D1Click() {
 }
 
 // The box height taken as a point size, less a fifth so that the text fits the box.
-void TForm2::SetTextSizeFromBox() {
+int TForm2::TextSizeFromBox() const {
     const int height = Box().Height();
-    Form3->FontDialog1.Font.SetSize(height - height / 5);
+    return height - height / 5;
 }
 
-void TForm2::DrawDialogText() {
+void TForm2::DrawFollowingText() {
     if (Form3->Edit2->text().isEmpty())
         return;
-    DrawHaloText(Canvas(), Box(), Form3->Edit1->toPlainText().toStdString(),
-                 Form3->FontDialog1.Font);
+    DrawHaloText(Canvas(), Box(), followingText_.Text, followingText_.Font);
     PictureDrawn();
 }
 
+// The text and font applied are kept: what the user types into the dialog later and does not
+// apply never reaches the picture.
 void TForm2::T1Click() {
     Label1->setText(QString::fromLatin1(TForm3::kApplied));
-    SaveUndoState();
-    SetTextSizeFromBox();
+    Form3->FontDialog1.Font.SetSize(TextSizeFromBox());
     Form3->Edit2->setText(QString::number(Form3->FontDialog1.Font.Size()));
     Form3->ShowModal();
     if (Label1->text() == QLatin1String(TForm3::kNotApplied))
         return;
-    DrawDialogText();
+    followingText_ = {Form3->Edit1->toPlainText().toStdString(), Form3->FontDialog1.Font};
+    SaveUndoState();
+    DrawFollowingText();
     LastAction = baText;
 }
 
@@ -249,10 +253,8 @@ std::optional<std::string> TForm2::PictureFileToInsert() {
 
 void TForm2::N1Click() {
     const auto fileName = PictureFileToInsert();
-    if (!fileName) {
-        SaveUndoState();
+    if (!fileName)
         return;
-    }
     if (fileName->empty())
         throw Exception(kNoPictureChosen);
     // Loaded before the undo copy is taken, so a file that fails leaves the window as it was.
@@ -342,8 +344,9 @@ void TForm2::ReapplyAtBox() {
             break;
         case baText:
             RestoreUndoState();
-            SetTextSizeFromBox();
-            DrawDialogText();
+            Form3->FontDialog1.Font.SetSize(TextSizeFromBox());
+            followingText_.Font.SetSize(TextSizeFromBox());
+            DrawFollowingText();
             break;
         case baPicture:
             RestoreUndoState();

@@ -104,8 +104,8 @@ class TForm2 : public QWidget {
     void PictureDrawn();
 
     void ShapeClick(int32_t action);
-    void SetTextSizeFromBox();
-    void DrawDialogText();
+    int TextSizeFromBox() const;
+    void DrawFollowingText();
     // The picture file to insert: chosen in the dialog when nothing follows the box, else the
     // last one chosen. None when the dialog was cancelled.
     std::optional<std::string> PictureFileToInsert();
@@ -114,4 +114,9 @@ class TForm2 : public QWidget {
     void ReapplyAtBox();
 
     bool centred_ = false;
+    // The text last applied from the text dialog, drawn again when the box moves.
+    struct TFollowingText {
+        std::string Text;
+        TFont Font;
+    } followingText_;
 };
