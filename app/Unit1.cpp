@@ -407,6 +407,7 @@ void TForm1::LoadPicture(const std::string& fileName) {
     Form2->Image1->Picture().SetGraphic(nullptr);
     Form2->Image1->SetWidth(0);
     Form2->Image1->SetHeight(0);
+    Form2->ForgetUndoState();
     ComboBox1->setCurrentIndex(kFullSizeIndex);
     NValEdit1->SetValue(0);
     NValEdit2->SetValue(0);
@@ -651,7 +652,7 @@ void TForm1::N3Click() {
 }
 
 // The pasted picture is shown at full size and becomes the working image; the box, the status
-// text and the edit window stay as they are.
+// text and the edit window's picture stay as they are, but its undo picture goes.
 void TForm1::N1Click() {
     if (!Clipboard().HasFormat(CF_BITMAP)) {
         ShowMessage(kNoClipboardPicture);
@@ -662,6 +663,7 @@ void TForm1::N1Click() {
     picture->Assign(&Clipboard());
     WorkBitmap->Assign(&Clipboard());
     ShowPicture(std::move(picture));
+    Form2->ForgetUndoState();
     ComboBox1->setCurrentIndex(kFullSizeIndex);
     NValEdit1->SetValue(0);
     NValEdit2->SetValue(0);

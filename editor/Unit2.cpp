@@ -267,10 +267,19 @@ void TForm2::N1Click() {
     LastAction = baPicture;
 }
 
+// Without an undo picture (nothing cut out since the last open or paste) there is nothing to go
+// back to, and what the window shows stays.
 void TForm2::U1Click() {
-    RestoreUndoState();
-    PictureDrawn();
+    if (Image2->Picture().Graphic() != nullptr) {
+        RestoreUndoState();
+        PictureDrawn();
+    }
     LastAction = baUndone;
+}
+
+void TForm2::ForgetUndoState() {
+    Image2->Picture().SetGraphic(nullptr);
+    LastAction = baCommitted;
 }
 
 void TForm2::E1Click() {

@@ -86,6 +86,10 @@ class TForm2 : public QWidget {
     void SelShape1MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void SelShape1MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
 
+    // Another picture has been opened or pasted: the undo picture is dropped and nothing
+    // follows the box, so that neither brings back a cut-out of the picture before.
+    void ForgetUndoState();
+
   protected:
     void showEvent(QShowEvent* event) override;
 

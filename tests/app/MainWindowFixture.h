@@ -124,9 +124,9 @@ class MainWindowTest : public testing::Test {
         QTest::keyClicks(field, keys);
     }
 
-    std::vector<TColor> CutOutPixels() const {
+    std::vector<TColor> CutOutPixels() const { return CutOutPixels(CutOutBitmap()); }
+    static std::vector<TColor> CutOutPixels(TBitmap& cut) {
         std::vector<TColor> pixels;
-        TBitmap& cut = CutOutBitmap();
         for (int y = 0; y < cut.Height(); ++y)
             for (int x = 0; x < cut.Width(); ++x)
                 pixels.push_back(PixelOf(cut, x, y));

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMimeData>
@@ -60,6 +61,40 @@ TEST_F(Trimming, OpeningMovesTheFieldsNotTheBoxAndClearsTheEditWindow) {
     EXPECT_EQ(CutOut(), nullptr);
     EXPECT_EQ(form->Form2->Image1->Width(), 0);
     EXPECT_EQ(form->Form2->Image1->Height(), 0);
+}
+
+// After another picture is opened or pasted, neither undo nor a release of the edit window's
+// box brings back a cut-out of the picture before, and nothing follows the box.
+TEST_F(Trimming, OpeningOrPastingForgetsTheEditWindowsUndoAndItsFollowingEffect) {
+    auto pasted = MakeBitmap(70, 50, [](int x, int y) { return RGB(x, y, 7); });
+    for (const bool paste : {false, true}) {
+        SCOPED_TRACE(paste ? "paste" : "open");
+        Open(WritePicture("first.bmp", 300, 200));
+        form->I1->trigger();
+        form->Form2->SelShape1->setGeometry(0, 0, 30, 30);
+        form->Form2->M1Click();
+        const std::vector<TColor> before = CutOutPixels();
+        ASSERT_NE(before, CutOutPixels(form->Form2->Image2->Picture().Bitmap()));
+        if (paste) {
+            Clipboard().Assign(pasted.get());
+            form->N1->trigger();
+        } else {
+            Open(WritePicture("second.bmp", 250, 150));
+        }
+        EXPECT_EQ(form->Form2->LastAction, baCommitted);
+        EXPECT_EQ(form->Form2->Image2->Picture().Graphic(), nullptr);
+        QTest::mouseClick(form->Form2->SelShape1, Qt::LeftButton, {}, QPoint(10, 10));
+        form->Form2->U1->trigger();
+        // Opening empties the edit window; pasting leaves it showing what it showed.
+        if (paste) {
+            ASSERT_NE(CutOut(), nullptr);
+            EXPECT_EQ(CutOutPixels(), before);
+        } else {
+            EXPECT_EQ(CutOut(), nullptr);
+            form->N3->trigger();
+            EXPECT_FALSE(Clipboard().HasFormat(CF_BITMAP));
+        }
+    }
 }
 
 // A stand-in for the picture loader's JPEG decoder that gives a 1 × 1 bitmap, so that a file
