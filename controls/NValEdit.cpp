@@ -447,7 +447,9 @@ bool TNValEdit::DigitFits(int oldDigits, int oldDecimals) {
     return false;
 }
 
-// Removes the last digit shown; removing an integer digit also forgets a typed point and sign.
+// Removes the last digit shown; removing an integer digit also forgets a typed point, and the
+// sign once no digit is left: a number still negative keeps its minus, so that the text and the
+// value agree (a minus typed next makes it positive).
 void TNValEdit::Backspace() {
     if (hasSelectedText())
         SetValue(0);
@@ -458,14 +460,15 @@ void TNValEdit::Backspace() {
     std::string shown = FormatFixed(value_, decimalCount_);
     shown.pop_back();
     --digitCount_;
+    const long double remaining = ReadNumber(shown).value_or(0);
     if (decimalCount_ <= 0) {
         decimalCount_ = 0;
         pointTyped_ = false;
-        minusTyped_ = false;
+        minusTyped_ = remaining < 0;
     } else {
         --decimalCount_;
     }
-    StoreValue(ReadNumber(shown).value_or(0));
+    StoreValue(remaining);
 }
 
 void TNValEdit::Copy() {
