@@ -398,6 +398,7 @@ void TForm1::LoadPicture(const std::string& fileName) {
     const TBusyCursor busy;
     std::unique_ptr<TBitmap> picture = DecodePicture(fileName);
     WorkBitmap->Assign(picture.get());
+    picture = InWorkingImageFormat(std::move(picture));
     const int width = picture->Width();
     const int height = picture->Height();
     Image1->SetWidth(width);
@@ -415,6 +416,19 @@ void TForm1::LoadPicture(const std::string& fileName) {
     NValEdit3->SetValue(SelShape1->Width());
     SelShape1->SetHeight(std::min(height, kInitialBoxSize));
     NValEdit4->SetValue(SelShape1->Height());
+}
+
+// The working image widens the 5- and 6-bit channels of 15- and 16-bit pictures to the full
+// range, where the bitmap repeats their top bits: such pictures are shown from the working
+// image, so that the picture just opened or pasted and the same picture at 100 % are the same
+// pixels. Other pictures have the working image's colours already.
+std::unique_ptr<TBitmap> TForm1::InWorkingImageFormat(std::unique_ptr<TBitmap> picture) const {
+    const TPixelFormat format = picture->PixelFormat();
+    if (WorkBitmap->Empty() || (format != pf15bit && format != pf16bit))
+        return picture;
+    auto widened = std::make_unique<TBitmap>();
+    widened->Assign(WorkBitmap.get());
+    return widened;
 }
 
 void TForm1::ShowPicture(std::unique_ptr<TBitmap> picture) {
@@ -662,7 +676,7 @@ void TForm1::N1Click() {
     auto picture = std::make_unique<TBitmap>();
     picture->Assign(&Clipboard());
     WorkBitmap->Assign(&Clipboard());
-    ShowPicture(std::move(picture));
+    ShowPicture(InWorkingImageFormat(std::move(picture)));
     Form2->ForgetUndoState();
     ComboBox1->setCurrentIndex(kFullSizeIndex);
     NValEdit1->SetValue(0);

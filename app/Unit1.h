@@ -161,6 +161,8 @@ class TForm1 : public QMainWindow {
                          const QKeySequence& shortcut);
     int MenuBarHeight() const;
 
+    // The decoded picture, or the working image made from it where their pixels differ.
+    std::unique_ptr<TBitmap> InWorkingImageFormat(std::unique_ptr<TBitmap> picture) const;
     // The picture shown: a bitmap taken over as it is.
     void ShowPicture(std::unique_ptr<TBitmap> picture);
     void ShowBoxInFields();

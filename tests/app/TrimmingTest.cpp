@@ -235,6 +235,29 @@ TEST_F(Trimming, FullSizeZoomEqualsTheWorkingImage) {
             ASSERT_EQ(PixelOf(Shown(), x, y), Distinct(x, y)) << x << ", " << y;
 }
 
+// A 16-bit picture widens its channels once, as the working image does: the picture just opened
+// or pasted and the same picture chosen at 100 % are the same pixels. So do 32-bit pictures.
+TEST_F(Trimming, SixteenBitPicturesShowTheWorkingImagesPixels) {
+    for (const char* name :
+         {"rgb16.bmp", "rgb16-565.bmp", "rgb16bfdef.bmp", "rgb32.bmp", "rgb32bf.bmp"}) {
+        for (const bool paste : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (paste ? " pasted" : " opened"));
+            const std::string path = std::string(ZD_TESTDATA "/bmpsuite/g/") + name;
+            if (paste) {
+                TBitmap picture;
+                picture.LoadFromFile(path);
+                Clipboard().Assign(&picture);
+                form->N1->trigger();
+            } else {
+                Open(path);
+            }
+            const std::vector<TColor> opened = CutOutPixels(Shown());
+            form->N100C1->trigger();
+            EXPECT_EQ(CutOutPixels(Shown()), opened);
+        }
+    }
+}
+
 // A two-colour palette picture: zooming blends the colours, not the palette indices.
 TEST_F(Trimming, PalettePicturesZoomThroughTheirColours) {
     TBitmap picture;
