@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -538,18 +539,31 @@ void TForm1::ShowCutOut(const TBigBitmap& cutOut) {
     auto picture = std::make_unique<TBitmap>();
     picture->Assign(&cutOut);
     Form2->Image1->Picture().SetGraphic(std::move(picture));
-    // Room for the picture: the client area grows by the frame and a margin of 5 pixels.
-    Form2->resize(cutOut.Width() + (Form2->frameGeometry().width() - Form2->width()) + 5,
-                  Form2->height());
-    Form2->resize(Form2->width(),
-                  cutOut.Height() + (Form2->frameGeometry().height() - Form2->height()) + 5);
-    const QRect area = screen()->geometry();
-    if (Form2->width() > area.width() / 2)
-        Form2->resize(area.width() / 5 * 2, area.height() / 5 * 2);
+    SizeEditWindow(cutOut.Width(), cutOut.Height());
     Form2->Image1->SetWidth(cutOut.Width());
     Form2->Image1->SetHeight(cutOut.Height());
     Form2->Image2->Picture().Assign(&Form2->Image1->Picture());
     Form2->show();
+}
+
+// The client area holds the toolbar and below it the whole cut-out, with the frame and a margin
+// of 5 pixels to spare, and is at least as wide as the toolbar. A cut-out wider than half the
+// screen gets two fifths of the screen, and the window never outgrows the screen's free area.
+void TForm1::SizeEditWindow(int cutWidth, int cutHeight) {
+    const QSize toolbar = Form2->Panel1->sizeHint();
+    const int frameWidth = Form2->frameGeometry().width() - Form2->width();
+    const int frameHeight = Form2->frameGeometry().height() - Form2->height();
+    QSize client(std::max(cutWidth + frameWidth + 5, toolbar.width()),
+                 toolbar.height() + cutHeight + frameHeight + 5);
+    const QRect screenArea = screen()->geometry();
+    if (client.width() > screenArea.width() / 2)
+        client = QSize(screenArea.width() / 5 * 2, screenArea.height() / 5 * 2);
+    const QRect available = screen()->availableGeometry();
+    const int height = std::min(client.height(), available.height() - frameHeight);
+    // A picture cut short at the bottom gets a vertical scroll bar, which takes width.
+    if (height < client.height())
+        client.rwidth() += Form2->ScrollBox1->verticalScrollBar()->sizeHint().width();
+    Form2->resize(std::min(client.width(), available.width() - frameWidth), height);
 }
 
 void TForm1::I1Click() {

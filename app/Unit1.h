@@ -171,6 +171,7 @@ class TForm1 : public QMainWindow {
     // The cut-out becomes the edit window's picture and undo copy; the window is sized to it
     // and shown.
     void ShowCutOut(const TBigBitmap& cutOut);
+    void SizeEditWindow(int cutWidth, int cutHeight);
     void WriteSettings();
 
     bool shown_ = false;

@@ -48,7 +48,10 @@ constexpr int kInitialBoxSize = 30;
 
 }  // namespace
 
-TForm2::TForm2(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
+// A tool window owned by the main window: it stays above it, and appearing with a new cut-out
+// it leaves the keyboard to the field the user is typing into.
+TForm2::TForm2(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("ﾌﾟﾚﾋﾞｭｰ&ｴﾃﾞｨｯﾄ"));
     setFont(FormFont());
     resize(457, 384);
@@ -140,6 +143,16 @@ QAction* TForm2::AddMenuItem(QMenu* menu, const char* caption, void (TForm2::*ha
     QAction* item = menu->addAction(QString::fromUtf8(caption));
     connect(item, &QAction::triggered, this, GuardedHandler(std::bind_front(handler, this)));
     return item;
+}
+
+// The owner keeps the keyboard also where the desktop activates every window shown.
+void TForm2::setVisible(bool visible) {
+    QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const bool ownerKeepsKeyboard =
+        visible && !isVisible() && owner != nullptr && owner->isActiveWindow();
+    QWidget::setVisible(visible);
+    if (ownerKeepsKeyboard)
+        owner->activateWindow();
 }
 
 void TForm2::showEvent(QShowEvent* event) {

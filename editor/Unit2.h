@@ -90,6 +90,8 @@ class TForm2 : public QWidget {
     // follows the box, so that neither brings back a cut-out of the picture before.
     void ForgetUndoState();
 
+    void setVisible(bool visible) override;
+
   protected:
     void showEvent(QShowEvent* event) override;
 

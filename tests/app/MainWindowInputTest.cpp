@@ -1,6 +1,8 @@
 // The main window driven by the keyboard and the mouse through the widget tree.
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QWindow>
 
 #include "MainWindowFixture.h"
 
@@ -128,6 +130,31 @@ TEST_F(MainWindowInput, OtherKeysAndLeavingTheWindowApplyNothing) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     EXPECT_EQ(Box().Left, 0);
     EXPECT_EQ(form->NValEdit1->Value(), 40);
+}
+
+// The edit window is an owned tool window: it stays above the main window, and showing it
+// leaves the keyboard where the user is typing.
+TEST_F(MainWindowInput, TheEditWindowAppearsAboveWithoutTakingTheKeyboard) {
+    Open(WritePicture("picture.bmp", 300, 200));
+    Activate();
+    ASSERT_FALSE(form->Form2->isVisible());
+    TypeInto(form->NValEdit1, "20");
+    QTest::keyClick(form->NValEdit1, Qt::Key_Return);
+    ASSERT_TRUE(form->Form2->isVisible());
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), form.get());
+    EXPECT_TRUE(form->NValEdit1->hasFocus());
+    // Keys go where the keyboard focus is, as the user's keys do.
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Home);
+    QTest::keyClicks(static_cast<QWidget*>(nullptr), "35");
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    EXPECT_EQ(Box().Left, 35);
+    EXPECT_TRUE(form->NValEdit2->hasFocus());
+
+    EXPECT_EQ(form->Form2->windowType(), Qt::Tool);
+    EXPECT_EQ(form->Form2->parentWidget(), form.get());
+    ASSERT_NE(form->Form2->windowHandle(), nullptr);
+    EXPECT_EQ(form->Form2->windowHandle()->transientParent(), form->windowHandle());
 }
 
 }  // namespace

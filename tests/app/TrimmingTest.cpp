@@ -3,6 +3,9 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
@@ -348,15 +351,11 @@ TEST_F(Trimming, TheCutOutIsTheShownPictureUnderTheBoxAfterScrolling) {
         for (int x = 0; x < 141; ++x)
             ASSERT_EQ(PixelOf(cut, x, y), PixelOf(Shown(), 17 + 130 + x, 23 + 95 + y))
                 << x << ", " << y;
-    // The undo copy holds the same picture; the window is sized to it.
+    // The undo copy holds the same picture.
     TBitmap& backup = form->Form2->Image2->Picture().Bitmap();
     EXPECT_EQ(PixelOf(backup, 140, 128), PixelOf(cut, 140, 128));
     EXPECT_EQ(form->Form2->Image1->Width(), 141);
     EXPECT_EQ(form->Form2->Image1->Height(), 129);
-    const int frameWidth = form->Form2->frameGeometry().width() - form->Form2->width();
-    const int frameHeight = form->Form2->frameGeometry().height() - form->Form2->height();
-    EXPECT_EQ(form->Form2->width(), 141 + frameWidth + 5);
-    EXPECT_EQ(form->Form2->height(), 129 + frameHeight + 5);
     EXPECT_TRUE(form->Form2->isVisible());
 }
 
@@ -371,6 +370,39 @@ TEST_F(Trimming, ABoxReachingPastThePictureCutsWhiteThere) {
     EXPECT_EQ(PixelOf(CutOutBitmap(), 0, 0), Distinct(119, 89));
     EXPECT_EQ(PixelOf(CutOutBitmap(), 0, 1), clWhite);
     EXPECT_EQ(PixelOf(CutOutBitmap(), 99, 89), clWhite);
+}
+
+// Room for the toolbar above the cut-out and for the whole cut-out beside it: no scroll bars,
+// no toolbar button out of sight; a cut-out taller than the screen gets the screen's height.
+TEST_F(Trimming, TheEditWindowFitsItsToolbarAndTheWholeCutOut) {
+    const QRect available = form->screen()->availableGeometry();
+    const struct {
+        int width;
+        int height;
+    } cases[] = {{20, 10}, {141, 129}, {300, 280}, {100, available.height() + 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Open(WritePicture("picture.bmp", c.width, c.height));
+        form->A1->trigger();
+        ASSERT_EQ(CutOut()->Height(), c.height);
+        QApplication::processEvents();
+        TForm2& edit = *form->Form2;
+        for (QToolButton* button :
+             {edit.ToolButton1, edit.ToolButton2, edit.ToolButton4, edit.ToolButton5}) {
+            EXPECT_TRUE(button->isVisible()) << button->toolTip().toStdString();
+            EXPECT_TRUE(edit.ToolBar1->rect().contains(button->geometry()));
+        }
+        EXPECT_TRUE(edit.rect().contains(edit.ToolBar1->geometry()));
+        const QRect whole = edit.frameGeometry();
+        if (c.height < available.height() / 2) {
+            EXPECT_EQ(edit.ScrollBox1->horizontalScrollBar()->maximum(), 0);
+            EXPECT_EQ(edit.ScrollBox1->verticalScrollBar()->maximum(), 0);
+        } else {
+            EXPECT_EQ(edit.ScrollBox1->horizontalScrollBar()->maximum(), 0);
+            EXPECT_LE(whole.height(), available.height());
+        }
+        EXPECT_LE(whole.width(), available.width());
+    }
 }
 
 TEST_F(Trimming, AWideCutOutGivesTheEditWindowTwoFifthsOfTheScreen) {
