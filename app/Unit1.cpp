@@ -206,6 +206,12 @@ void TForm1::CreateZoomCombo() {
     connect(edit, &QLineEdit::editingFinished, this, [this] { typingEnds_ = true; });
     ComboBox1->setLineEdit(edit);
     connect(edit, &QLineEdit::editingFinished, this, [this] { typingEnds_ = false; });
+    // The menu's short-cuts (Ctrl+C, Ctrl+V, Ctrl+A ...) come before the text box's own keys,
+    // and a file dropped on it goes to the window, which opens it.
+    for (QWidget* part : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(edit)}) {
+        part->installEventFilter(this);
+        part->setAcceptDrops(false);
+    }
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     for (const char* text : kZoomTexts)
         ComboBox1->addItem(QString::fromUtf8(text));
@@ -332,9 +338,15 @@ bool TForm1::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+// The view's double clicks, and the short-cuts pressed in the zoom combo (which go to the menu).
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ScrollBox1->Viewport() && event->type() == QEvent::MouseButtonDblClick)
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ScrollBox1->Viewport())
         GuardedHandler([this] { ScrollBox1DblClick(nullptr); })();
+    if (event->type() == QEvent::ShortcutOverride &&
+        (watched == ComboBox1 || watched == ComboBox1->lineEdit())) {
+        event->ignore();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QWindow>
 
 #include "MainWindowFixture.h"
@@ -155,6 +157,80 @@ TEST_F(MainWindowInput, TheEditWindowAppearsAboveWithoutTakingTheKeyboard) {
     EXPECT_EQ(form->Form2->parentWidget(), form.get());
     ASSERT_NE(form->Form2->windowHandle(), nullptr);
     EXPECT_EQ(form->Form2->windowHandle()->transientParent(), form->windowHandle());
+}
+
+// The menu's short-cuts act wherever the keyboard focus is, the zoom combo's text box too.
+TEST_F(MainWindowInput, MenuShortcutsActFromEveryControl) {
+    Open(WritePicture("picture.bmp", 300, 200));
+    form->I1->trigger();
+    Activate();
+    auto pasted = MakeBitmap(70, 50, [](int x, int y) { return RGB(x, y, 7); });
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key, Qt::ControlModifier);
+    };
+    for (QWidget* control : {static_cast<QWidget*>(form->ComboBox1->lineEdit()),
+                             static_cast<QWidget*>(form->NValEdit3)}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        Open(WritePicture("picture.bmp", 300, 200));
+        form->I1->trigger();
+        QTest::mouseClick(control, Qt::LeftButton);
+        ASSERT_TRUE(control->hasFocus() || control->parentWidget()->hasFocus());
+        const QString comboText = form->ComboBox1->currentText();
+
+        Clipboard().Clear();
+        press(Qt::Key_C);
+        EXPECT_TRUE(Clipboard().HasFormat(CF_BITMAP));
+        press(Qt::Key_A);
+        EXPECT_EQ(Box(), (TBox{0, 0, 300, 200}));
+        press(Qt::Key_D);
+        EXPECT_EQ(Box(), (TBox{0, 0, 100, 100}));
+        Clipboard().Assign(pasted.get());
+        press(Qt::Key_V);
+        EXPECT_EQ(form->Image1->Width(), 70);
+        dialogs->openAnswers.push_back({false, ""});
+        const int opened = dialogs->openShown;
+        press(Qt::Key_O);
+        EXPECT_EQ(dialogs->openShown, opened + 1);
+        EXPECT_EQ(form->ComboBox1->currentText(), comboText);
+    }
+}
+
+// Drags data over a point of the window and drops it there, as the desktop delivers a drop:
+// enter, a move that is accepted when the enter was, and the drop when the move was accepted.
+void DropOnWindow(QWidget& window, const QPoint& at, const QMimeData& data) {
+    QWindow* handle = window.windowHandle();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    if (enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction) {
+        move.setDropAction(enter.dropAction());
+        move.accept();
+    }
+    QCoreApplication::sendEvent(handle, &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(at), move.dropAction(), &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &drop);
+}
+
+// A file dropped on the zoom combo opens as one dropped anywhere on the window; the combo's
+// text stays.
+TEST_F(MainWindowInput, AFileDroppedOnTheZoomComboOpens) {
+    // File managers offer the file's address as plain text too, which a text box takes.
+    const QUrl file = QUrl::fromLocalFile(QString::fromStdString(WritePicture("a.bmp", 20, 10)));
+    QMimeData data;
+    data.setUrls({file});
+    data.setText(file.toString());
+    const struct {
+        const char* where;
+        QWidget* target;
+    } places[] = {{"zoom combo", form->ComboBox1->lineEdit()}, {"view", form->Image1}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.where);
+        form->Panel2->clear();
+        DropOnWindow(*form, place.target->mapTo(form.get(), QPoint(5, 5)), data);
+        EXPECT_EQ(Status(), "W:20 H:10");
+        EXPECT_EQ(ComboText(), "100%");
+    }
 }
 
 }  // namespace
