@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
@@ -340,7 +341,8 @@ bool TForm1::event(QEvent* event) {
 
 // The view's double clicks, and the short-cuts pressed in the zoom combo (which go to the menu).
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick && watched == ScrollBox1->Viewport())
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ScrollBox1->Viewport() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         GuardedHandler([this] { ScrollBox1DblClick(nullptr); })();
     if (event->type() == QEvent::ShortcutOverride &&
         (watched == ComboBox1 || watched == ComboBox1->lineEdit())) {

@@ -134,6 +134,26 @@ TEST_F(MainWindowInput, OtherKeysAndLeavingTheWindowApplyNothing) {
     EXPECT_EQ(form->NValEdit1->Value(), 40);
 }
 
+// Only a double click of the left button puts the box back, on the picture and on the empty view.
+TEST_F(MainWindowInput, OnlyALeftDoubleClickPutsTheBoxAtTheOrigin) {
+    Open(WritePicture("picture.bmp", 300, 200));
+    const struct {
+        const char* where;
+        QWidget* target;
+        QPoint at;
+    } places[] = {{"picture", form->Image1, QPoint(250, 150)},
+                  {"empty view", form->ScrollBox1->Viewport(), QPoint(450, 300)}};
+    for (const auto& place : places) {
+        for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton, Qt::LeftButton}) {
+            SCOPED_TRACE(std::string(place.where) + " " + std::to_string(button));
+            form->SelShape1->setGeometry(20, 30, 40, 50);
+            QTest::mouseDClick(place.target, button, {}, place.at);
+            EXPECT_EQ(Box(),
+                      button == Qt::LeftButton ? (TBox{0, 0, 100, 100}) : (TBox{20, 30, 40, 50}));
+        }
+    }
+}
+
 // The edit window is an owned tool window: it stays above the main window, and showing it
 // leaves the keyboard where the user is typing.
 TEST_F(MainWindowInput, TheEditWindowAppearsAboveWithoutTakingTheKeyboard) {

@@ -269,9 +269,12 @@ TEST_F(EditWindowTest, BoxReachingPastThePictureIsCutBackOnRelease) {
     EXPECT_EQ(BoxPlace(), Bounds(10, 10, 30, 30));
 }
 
+// A double click of the left button only.
 TEST_F(EditWindowTest, DoubleClickPutsTheBoxBackAtTheOrigin) {
     form.show();
     PlaceBox(Bounds(40, 30, 20, 10));
+    QTest::mouseDClick(form.Image1, Qt::MiddleButton, {}, QPoint(5, 5));
+    EXPECT_EQ(BoxPlace(), Bounds(40, 30, 20, 10));
     QTest::mouseDClick(form.Image1, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(BoxPlace(), Bounds(0, 0, 30, 30));
 }
