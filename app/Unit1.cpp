@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFont>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +18,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
-#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -29,6 +29,7 @@
 #include "BusyCursor.h"
 #include "Clipboard.h"
 #include "DragState.h"
+#include "GroupBox.h"
 #include "ImageControl.h"
 #include "MainToolIcons.h"
 #include "NValEdit.h"
@@ -59,6 +60,9 @@ constexpr char kZoomTexts[][5] = {"300%", "200%", "150%", "100%", "75%", "50%", 
 constexpr int kFullSizeIndex = 3;      // "100%"
 constexpr int kNothingShownIndex = 2;  // "150%", what a zoom without a picture shows
 constexpr int kInitialBoxSize = 100;
+constexpr int kToolButtonWidth = 23;
+constexpr int kToolButtonHeight = 22;
+constexpr int kToolSeparatorWidth = 8;
 constexpr char kHomepage[] = "https://zodidir.example.org/";
 constexpr char kAboutTitle[] = "Zodidir Ver 1.00";
 constexpr char kAboutLine[] = "写真の一部を切り抜いて保存する道具";
@@ -114,41 +118,40 @@ void TForm1::BuildLayout() {
     SetUpDialogsAndSettings();
 }
 
-// The tool band across the panel's top: the buttons, then the status text.
+// The tool band across the panel's top: after the band's grip, the toolbar with its buttons,
+// two separators and the status text, each at its place in the toolbar.
 void TForm1::CreateToolBar() {
     CoolBar1 = new QWidget(Panel1);
-    auto* band = new QHBoxLayout(CoolBar1);
-    band->setContentsMargins(9, 0, 0, 0);
+    CoolBar1->setFixedHeight(28);
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(CoolBar1);
     panelLayout->addStretch();
-    CoolBar1->setFixedHeight(28);
-    ToolBar1 = new QToolBar(CoolBar1);
-    ToolBar1->setIconSize(QSize(16, 16));
+    auto* band = new QHBoxLayout(CoolBar1);
+    band->setContentsMargins(9, 0, 8, 4);
+    ToolBar1 = new QWidget(CoolBar1);
     band->addWidget(ToolBar1);
-    band->addStretch();
     ImageList1 = CreateMainToolIcons();
-    ToolButton1 = AddToolButton(0, "開く", &TForm1::Open1Click);
-    ToolButton2 = AddToolButton(1, "保存", nullptr);
-    ToolButton3 = AddToolButton(2, "クリップボードにコピー", &TForm1::N3Click);
-    ToolBar1->addSeparator();
-    ToolButton6 = AddToolButton(3, "クリップボードから貼り付け", &TForm1::N1Click);
-    ToolBar1->addSeparator();
-    ToolButton4 = AddToolButton(4, "ヘルプ", &TForm1::Contents1Click);
+    ToolButton1 = AddToolButton(0, 0, "開く", &TForm1::Open1Click);
+    ToolButton2 = AddToolButton(23, 1, "保存", nullptr);
+    ToolButton3 = AddToolButton(46, 2, "クリップボードにコピー", &TForm1::N3Click);
+    AddToolSeparator(69);
+    ToolButton6 = AddToolButton(77, 3, "クリップボードから貼り付け", &TForm1::N1Click);
+    AddToolSeparator(100);
+    ToolButton4 = AddToolButton(108, 4, "ヘルプ", &TForm1::Contents1Click);
     Panel2 = new QLabel(ToolBar1);
-    Panel2->setFixedSize(157, 22);
+    Panel2->setGeometry(131, 2, 157, 22);
     Panel2->setIndent(4);
-    ToolBar1->addWidget(Panel2);
 }
 
 // A toolbar button without a handler stays disabled.
-QToolButton* TForm1::AddToolButton(int icon, const char* hint, void (TForm1::*handler)()) {
+QToolButton* TForm1::AddToolButton(int x, int icon, const char* hint, void (TForm1::*handler)()) {
     auto* button = new QToolButton(ToolBar1);
+    button->setGeometry(x, 0, kToolButtonWidth, kToolButtonHeight);
     button->setIcon(ImageList1[static_cast<size_t>(icon)]);
+    button->setIconSize(QSize(16, 16));
     button->setToolTip(QString::fromUtf8(hint));
     button->setAutoRaise(true);
-    ToolBar1->addWidget(button);
     if (handler != nullptr)
         connect(button, &QToolButton::clicked, this,
                 GuardedHandler(std::bind_front(handler, this)));
@@ -157,13 +160,20 @@ QToolButton* TForm1::AddToolButton(int icon, const char* hint, void (TForm1::*ha
     return button;
 }
 
+void TForm1::AddToolSeparator(int x) {
+    auto* separator = new QFrame(ToolBar1);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    separator->setGeometry(x, 0, kToolSeparatorWidth, kToolButtonHeight);
+}
+
 void TForm1::CreateFields() {
-    GroupBox1 = new QGroupBox(QStringLiteral("選択ボックス"), Panel1);
+    GroupBox1 = new TGroupBox(QStringLiteral("選択ボックス"), Panel1);
     GroupBox1->setGeometry(2, 28, 226, 37);
-    NValEdit1 = AddField(8, 16, 37, "X:");
-    NValEdit2 = AddField(61, 16, 37, "Y:");
-    NValEdit3 = AddField(113, 15, 36, "W:");
-    NValEdit4 = AddField(165, 15, 37, "H:");
+    NValEdit1 = AddField(8, 16, 19, 37, "X:");
+    NValEdit2 = AddField(61, 16, 72, 37, "Y:");
+    NValEdit3 = AddField(113, 15, 126, 36, "W:");
+    NValEdit4 = AddField(165, 15, 177, 37, "H:");
     QWidget::setTabOrder(NValEdit1, NValEdit2);
     QWidget::setTabOrder(NValEdit2, NValEdit3);
     QWidget::setTabOrder(NValEdit3, NValEdit4);
@@ -177,13 +187,11 @@ void TForm1::CreateFields() {
     NValEdit4->OnExit = GuardedHandler(std::bind_front(&TForm1::NValEdit4Exit, this));
 }
 
-// A label and its field: whole numbers of up to four digits, never negative. A label wider
-// than the room before its field moves left so that the field does not cover it.
-TNValEdit* TForm1::AddField(int x, int labelY, int width, const char* caption) {
-    const int fieldX = x + 11;
+// A label and its field: whole numbers of up to four digits, never negative.
+TNValEdit* TForm1::AddField(int labelX, int labelY, int fieldX, int width, const char* caption) {
     auto* label = new QLabel(QString::fromUtf8(caption), GroupBox1);
     label->adjustSize();
-    label->move(std::min(x, fieldX - label->width()), labelY);
+    label->move(labelX, labelY);
     auto* field = new TNValEdit(GroupBox1);
     field->setGeometry(fieldX, 12, width, 20);
     field->SetMaxDigits(4);
@@ -196,7 +204,7 @@ TNValEdit* TForm1::AddField(int x, int labelY, int width, const char* caption) {
 
 // An editable list of the zoom steps showing "100%" with no entry chosen.
 void TForm1::CreateZoomCombo() {
-    GroupBox2 = new QGroupBox(QStringLiteral("表示倍率"), Panel1);
+    GroupBox2 = new TGroupBox(QStringLiteral("表示倍率"), Panel1);
     GroupBox2->setGeometry(230, 28, 74, 37);
     ComboBox1 = new QComboBox(GroupBox2);
     ComboBox1->setGeometry(7, 11, 61, 20);

@@ -17,7 +17,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
-class QToolBar;
 class QToolButton;
 class TForm2;
 class TImage;
@@ -44,7 +43,7 @@ class TForm1 : public QMainWindow {
 
     QWidget* Panel1;
     QWidget* CoolBar1;
-    QToolBar* ToolBar1;
+    QWidget* ToolBar1;
     std::vector<QIcon> ImageList1;
     QToolButton* ToolButton1;
     QToolButton* ToolButton2;
@@ -155,8 +154,9 @@ class TForm1 : public QMainWindow {
     void CreateScrollBox();
     void CreateMainMenu();
     void SetUpDialogsAndSettings();
-    TNValEdit* AddField(int x, int labelY, int width, const char* caption);
-    QToolButton* AddToolButton(int icon, const char* hint, void (TForm1::*handler)());
+    TNValEdit* AddField(int labelX, int labelY, int fieldX, int width, const char* caption);
+    QToolButton* AddToolButton(int x, int icon, const char* hint, void (TForm1::*handler)());
+    void AddToolSeparator(int x);
     QAction* AddMenuItem(QMenu* menu, const char* caption, void (TForm1::*handler)(),
                          const QKeySequence& shortcut);
     int MenuBarHeight() const;

@@ -26,6 +26,13 @@
 #include "Unit1.h"
 #include "Unit2.h"
 
+inline void PrintTo(const QRect& rect, std::ostream* os) {
+    *os << rect.x() << ", " << rect.y() << ", " << rect.width() << ", " << rect.height();
+}
+inline void PrintTo(const QPoint& point, std::ostream* os) {
+    *os << point.x() << ", " << point.y();
+}
+
 // Every pixel of a picture up to 4096 × 4096 differs from every other.
 inline TColor Distinct(int x, int y) {
     return RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y),
