@@ -29,6 +29,7 @@
 #include "BusyCursor.h"
 #include "Clipboard.h"
 #include "DragState.h"
+#include "Exceptions.h"
 #include "GroupBox.h"
 #include "ImageControl.h"
 #include "MainToolIcons.h"
@@ -64,6 +65,7 @@ constexpr int kToolButtonWidth = 23;
 constexpr int kToolButtonHeight = 22;
 constexpr int kToolSeparatorWidth = 8;
 constexpr char kHomepage[] = "https://zodidir.example.org/";
+constexpr char kCannotOpen[] = "%s を開けませんでした。";
 constexpr char kAboutTitle[] = "Zodidir Ver 1.00";
 constexpr char kAboutLine[] = "写真の一部を切り抜いて保存する道具";
 
@@ -727,17 +729,22 @@ void TForm1::Exit1Click() {
     close();
 }
 
+// The read-me beside the program opens in the desktop's program for text; a read-me that is
+// missing, or a desktop without such a program, is reported.
 void TForm1::Contents1Click() {
-    ShellOpenDocument("readme.txt", ProgramFolder());
+    const std::filesystem::path readMe = std::filesystem::path(ProgramFolder()) / "readme.txt";
+    if (!std::filesystem::exists(readMe) || !ShellOpenDocument("readme.txt", ProgramFolder()))
+        MessageDlg(Format(kCannotOpen, readMe.string()), mtError, mbOK);
 }
 
 void TForm1::HowtoUseHelp1Click() {
     OpenHomepage(kHomepage);
 }
 
-// The desktop's web browser shows the page.
+// The desktop's web browser shows the page; a desktop without one is reported.
 void TForm1::OpenHomepage(const std::string& url) {
-    ShellOpenUrl(url);
+    if (!ShellOpenUrl(url))
+        MessageDlg(Format(kCannotOpen, url), mtError, mbOK);
 }
 
 void TForm1::About1Click() {

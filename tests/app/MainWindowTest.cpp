@@ -439,6 +439,23 @@ TEST_F(MainWindowTest, TheAboutBoxNamesTheVersion) {
     EXPECT_GT(text.size(), QString("Zodidir Ver 1.00\n").size());
 }
 
+// Without a program on the desktop to open a document or a web page (none can be found on an
+// empty search path), the user is told so.
+TEST_F(MainWindowTest, AReadMeOrHomepageThatCannotBeOpenedIsReported) {
+    const QByteArray searchPath = qgetenv("PATH");
+    const QTemporaryDir nowhere;
+    qputenv("PATH", nowhere.path().toLocal8Bit());
+    form->Contents1->trigger();
+    form->HowtoUseHelp1->trigger();
+    qputenv("PATH", searchPath);
+    const std::string readMe = QCoreApplication::applicationDirPath().toStdString() + "/readme.txt";
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_EQ(dialogs->messages[0].text, readMe + " を開けませんでした。");
+    EXPECT_EQ(dialogs->messages[0].type, mtError);
+    EXPECT_EQ(dialogs->messages[1].text, "https://zodidir.example.org/ を開けませんでした。");
+    EXPECT_EQ(dialogs->messages[1].type, mtError);
+}
+
 TEST(Program, KeepsItsReadMeBesideIt) {
     const QFileInfo program(QStringLiteral(ZD_PROGRAM));
     EXPECT_TRUE(QFileInfo::exists(program.absolutePath() + "/readme.txt"));
