@@ -529,6 +529,29 @@ TEST_F(Trimming, CopyPutsTheCutOutOnTheClipboard) {
     EXPECT_EQ(PixelOf(copied, 99, 89), Distinct(109, 89));
 }
 
+// Copy takes the edit window's picture as the user has changed it, not the cut-out as made.
+TEST_F(Trimming, CopyTakesTheEditedPicture) {
+    Open(WritePicture("picture.bmp", 120, 90));
+    Enter(form->NValEdit1, 10);
+    const std::vector<TColor> cut = CutOutPixels();
+    form->Form2->SelShape1->setGeometry(5, 5, 40, 30);
+    form->Form2->M1->trigger();
+    dialogs->colorAnswers.push_back({true, clRed});
+    form->Form2->SelShape1->setGeometry(50, 40, 20, 20);
+    form->Form2->W3->trigger();
+    const std::vector<TColor> edited = CutOutPixels();
+    ASSERT_NE(edited, cut);
+    ASSERT_EQ(PixelOf(CutOutBitmap(), 60, 50), clRed);
+
+    form->N3->trigger();
+    ASSERT_TRUE(Clipboard().HasFormat(CF_BITMAP));
+    TBitmap copied;
+    copied.Assign(&Clipboard());
+    ASSERT_EQ(copied.Width(), CutOutBitmap().Width());
+    ASSERT_EQ(copied.Height(), CutOutBitmap().Height());
+    EXPECT_EQ(CutOutPixels(copied), edited);
+}
+
 TEST_F(Trimming, PasteShowsTheClipboardPictureAndKeepsTheBox) {
     form->N1->trigger();
     ASSERT_EQ(dialogs->messages.size(), 1u);
