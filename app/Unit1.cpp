@@ -146,7 +146,8 @@ void TForm1::CreateToolBar() {
     Panel2->setIndent(4);
 }
 
-// A toolbar button without a handler stays disabled.
+// A toolbar button without a handler stays disabled; like the view, it never takes the
+// keyboard focus.
 QToolButton* TForm1::AddToolButton(int x, int icon, const char* hint, void (TForm1::*handler)()) {
     auto* button = new QToolButton(ToolBar1);
     button->setGeometry(x, 0, kToolButtonWidth, kToolButtonHeight);
@@ -154,6 +155,7 @@ QToolButton* TForm1::AddToolButton(int x, int icon, const char* hint, void (TFor
     button->setIconSize(QSize(16, 16));
     button->setToolTip(QString::fromUtf8(hint));
     button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
     if (handler != nullptr)
         connect(button, &QToolButton::clicked, this,
                 GuardedHandler(std::bind_front(handler, this)));

@@ -104,6 +104,7 @@ TEST_F(MainWindowTest, TheToolbarHasFiveButtonsWithHintsAndTheStatusPanel) {
         EXPECT_EQ(b.button->toolTip().toStdString(), b.hint);
         EXPECT_FALSE(b.button->icon().isNull()) << b.hint;
         EXPECT_EQ(b.button->isEnabled(), b.button != form->ToolButton2) << b.hint;
+        EXPECT_EQ(b.button->focusPolicy(), Qt::NoFocus) << b.hint;
         EXPECT_GT(b.button->x(), left) << b.hint;
         left = b.button->x();
     }
