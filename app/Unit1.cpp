@@ -735,7 +735,9 @@ void TForm1::Exit1Click() {
 // missing, or a desktop without such a program, is reported.
 void TForm1::Contents1Click() {
     const std::filesystem::path readMe = std::filesystem::path(ProgramFolder()) / "readme.txt";
-    if (!std::filesystem::exists(readMe) || !ShellOpenDocument("readme.txt", ProgramFolder()))
+    std::error_code unreadable;
+    if (!std::filesystem::exists(readMe, unreadable) ||
+        !ShellOpenDocument("readme.txt", ProgramFolder()))
         MessageDlg(Format(kCannotOpen, readMe.string()), mtError, mbOK);
 }
 
