@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFont>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,8 +15,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScreen>
-#include <QToolBar>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -27,6 +29,8 @@
 #include "BusyCursor.h"
 #include "Clipboard.h"
 #include "DragState.h"
+#include "Exceptions.h"
+#include "GroupBox.h"
 #include "ImageControl.h"
 #include "MainToolIcons.h"
 #include "NValEdit.h"
@@ -57,7 +61,11 @@ constexpr char kZoomTexts[][5] = {"300%", "200%", "150%", "100%", "75%", "50%", 
 constexpr int kFullSizeIndex = 3;      // "100%"
 constexpr int kNothingShownIndex = 2;  // "150%", what a zoom without a picture shows
 constexpr int kInitialBoxSize = 100;
+constexpr int kToolButtonWidth = 23;
+constexpr int kToolButtonHeight = 22;
+constexpr int kToolSeparatorWidth = 8;
 constexpr char kHomepage[] = "https://zodidir.example.org/";
+constexpr char kCannotOpen[] = "%s を開けませんでした。";
 constexpr char kAboutTitle[] = "Zodidir Ver 1.00";
 constexpr char kAboutLine[] = "写真の一部を切り抜いて保存する道具";
 
@@ -112,41 +120,42 @@ void TForm1::BuildLayout() {
     SetUpDialogsAndSettings();
 }
 
-// The tool band across the panel's top: the buttons, then the status text.
+// The tool band across the panel's top: after the band's grip, the toolbar with its buttons,
+// two separators and the status text, each at its place in the toolbar.
 void TForm1::CreateToolBar() {
     CoolBar1 = new QWidget(Panel1);
-    auto* band = new QHBoxLayout(CoolBar1);
-    band->setContentsMargins(9, 0, 0, 0);
+    CoolBar1->setFixedHeight(28);
     auto* panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     panelLayout->addWidget(CoolBar1);
     panelLayout->addStretch();
-    CoolBar1->setFixedHeight(28);
-    ToolBar1 = new QToolBar(CoolBar1);
-    ToolBar1->setIconSize(QSize(16, 16));
+    auto* band = new QHBoxLayout(CoolBar1);
+    band->setContentsMargins(9, 0, 8, 4);
+    ToolBar1 = new QWidget(CoolBar1);
     band->addWidget(ToolBar1);
-    band->addStretch();
     ImageList1 = CreateMainToolIcons();
-    ToolButton1 = AddToolButton(0, "開く", &TForm1::Open1Click);
-    ToolButton2 = AddToolButton(1, "保存", nullptr);
-    ToolButton3 = AddToolButton(2, "クリップボードにコピー", &TForm1::N3Click);
-    ToolBar1->addSeparator();
-    ToolButton6 = AddToolButton(3, "クリップボードから貼り付け", &TForm1::N1Click);
-    ToolBar1->addSeparator();
-    ToolButton4 = AddToolButton(4, "ヘルプ", &TForm1::Contents1Click);
+    ToolButton1 = AddToolButton(0, 0, "開く", &TForm1::Open1Click);
+    ToolButton2 = AddToolButton(23, 1, "保存", nullptr);
+    ToolButton3 = AddToolButton(46, 2, "クリップボードにコピー", &TForm1::N3Click);
+    AddToolSeparator(69);
+    ToolButton6 = AddToolButton(77, 3, "クリップボードから貼り付け", &TForm1::N1Click);
+    AddToolSeparator(100);
+    ToolButton4 = AddToolButton(108, 4, "ヘルプ", &TForm1::Contents1Click);
     Panel2 = new QLabel(ToolBar1);
-    Panel2->setFixedSize(157, 22);
+    Panel2->setGeometry(131, 2, 157, 22);
     Panel2->setIndent(4);
-    ToolBar1->addWidget(Panel2);
 }
 
-// A toolbar button without a handler stays disabled.
-QToolButton* TForm1::AddToolButton(int icon, const char* hint, void (TForm1::*handler)()) {
+// A toolbar button without a handler stays disabled; like the view, it never takes the
+// keyboard focus.
+QToolButton* TForm1::AddToolButton(int x, int icon, const char* hint, void (TForm1::*handler)()) {
     auto* button = new QToolButton(ToolBar1);
+    button->setGeometry(x, 0, kToolButtonWidth, kToolButtonHeight);
     button->setIcon(ImageList1[static_cast<size_t>(icon)]);
+    button->setIconSize(QSize(16, 16));
     button->setToolTip(QString::fromUtf8(hint));
     button->setAutoRaise(true);
-    ToolBar1->addWidget(button);
+    button->setFocusPolicy(Qt::NoFocus);
     if (handler != nullptr)
         connect(button, &QToolButton::clicked, this,
                 GuardedHandler(std::bind_front(handler, this)));
@@ -155,13 +164,20 @@ QToolButton* TForm1::AddToolButton(int icon, const char* hint, void (TForm1::*ha
     return button;
 }
 
+void TForm1::AddToolSeparator(int x) {
+    auto* separator = new QFrame(ToolBar1);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    separator->setGeometry(x, 0, kToolSeparatorWidth, kToolButtonHeight);
+}
+
 void TForm1::CreateFields() {
-    GroupBox1 = new QGroupBox(QStringLiteral("選択ボックス"), Panel1);
+    GroupBox1 = new TGroupBox(QStringLiteral("選択ボックス"), Panel1);
     GroupBox1->setGeometry(2, 28, 226, 37);
-    NValEdit1 = AddField(8, 16, 37, "X:");
-    NValEdit2 = AddField(61, 16, 37, "Y:");
-    NValEdit3 = AddField(113, 15, 36, "W:");
-    NValEdit4 = AddField(165, 15, 37, "H:");
+    NValEdit1 = AddField(8, 16, 19, 37, "X:");
+    NValEdit2 = AddField(61, 16, 72, 37, "Y:");
+    NValEdit3 = AddField(113, 15, 126, 36, "W:");
+    NValEdit4 = AddField(165, 15, 177, 37, "H:");
     QWidget::setTabOrder(NValEdit1, NValEdit2);
     QWidget::setTabOrder(NValEdit2, NValEdit3);
     QWidget::setTabOrder(NValEdit3, NValEdit4);
@@ -170,17 +186,16 @@ void TForm1::CreateFields() {
     NValEdit3->OnKeyDown = GuardedHandler(std::bind_front(&TForm1::NValEdit3KeyDown, this));
     NValEdit4->OnKeyDown = GuardedHandler(std::bind_front(&TForm1::NValEdit4KeyDown, this));
     NValEdit1->OnExit = GuardedHandler(std::bind_front(&TForm1::NValEdit1Exit, this));
+    NValEdit2->OnExit = GuardedHandler(std::bind_front(&TForm1::NValEdit2Exit, this));
     NValEdit3->OnExit = GuardedHandler(std::bind_front(&TForm1::NValEdit3Exit, this));
     NValEdit4->OnExit = GuardedHandler(std::bind_front(&TForm1::NValEdit4Exit, this));
 }
 
-// A label and its field: whole numbers of up to four digits, never negative. A label wider
-// than the room before its field moves left so that the field does not cover it.
-TNValEdit* TForm1::AddField(int x, int labelY, int width, const char* caption) {
-    const int fieldX = x + 11;
+// A label and its field: whole numbers of up to four digits, never negative.
+TNValEdit* TForm1::AddField(int labelX, int labelY, int fieldX, int width, const char* caption) {
     auto* label = new QLabel(QString::fromUtf8(caption), GroupBox1);
     label->adjustSize();
-    label->move(std::min(x, fieldX - label->width()), labelY);
+    label->move(labelX, labelY);
     auto* field = new TNValEdit(GroupBox1);
     field->setGeometry(fieldX, 12, width, 20);
     field->SetMaxDigits(4);
@@ -193,7 +208,7 @@ TNValEdit* TForm1::AddField(int x, int labelY, int width, const char* caption) {
 
 // An editable list of the zoom steps showing "100%" with no entry chosen.
 void TForm1::CreateZoomCombo() {
-    GroupBox2 = new QGroupBox(QStringLiteral("表示倍率"), Panel1);
+    GroupBox2 = new TGroupBox(QStringLiteral("表示倍率"), Panel1);
     GroupBox2->setGeometry(230, 28, 74, 37);
     ComboBox1 = new QComboBox(GroupBox2);
     ComboBox1->setGeometry(7, 11, 61, 20);
@@ -204,6 +219,12 @@ void TForm1::CreateZoomCombo() {
     connect(edit, &QLineEdit::editingFinished, this, [this] { typingEnds_ = true; });
     ComboBox1->setLineEdit(edit);
     connect(edit, &QLineEdit::editingFinished, this, [this] { typingEnds_ = false; });
+    // The menu's short-cuts (Ctrl+C, Ctrl+V, Ctrl+A ...) come before the text box's own keys,
+    // and a file dropped on it goes to the window, which opens it.
+    for (QWidget* part : {static_cast<QWidget*>(ComboBox1), static_cast<QWidget*>(edit)}) {
+        part->installEventFilter(this);
+        part->setAcceptDrops(false);
+    }
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     for (const char* text : kZoomTexts)
         ComboBox1->addItem(QString::fromUtf8(text));
@@ -330,9 +351,16 @@ bool TForm1::event(QEvent* event) {
     return QMainWindow::event(event);
 }
 
+// The view's double clicks, and the short-cuts pressed in the zoom combo (which go to the menu).
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ScrollBox1->Viewport() && event->type() == QEvent::MouseButtonDblClick)
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ScrollBox1->Viewport() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         GuardedHandler([this] { ScrollBox1DblClick(nullptr); })();
+    if (event->type() == QEvent::ShortcutOverride &&
+        (watched == ComboBox1 || watched == ComboBox1->lineEdit())) {
+        event->ignore();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -397,6 +425,7 @@ void TForm1::LoadPicture(const std::string& fileName) {
     const TBusyCursor busy;
     std::unique_ptr<TBitmap> picture = DecodePicture(fileName);
     WorkBitmap->Assign(picture.get());
+    picture = InWorkingImageFormat(std::move(picture));
     const int width = picture->Width();
     const int height = picture->Height();
     Image1->SetWidth(width);
@@ -406,6 +435,7 @@ void TForm1::LoadPicture(const std::string& fileName) {
     Form2->Image1->Picture().SetGraphic(nullptr);
     Form2->Image1->SetWidth(0);
     Form2->Image1->SetHeight(0);
+    Form2->ForgetUndoState();
     ComboBox1->setCurrentIndex(kFullSizeIndex);
     NValEdit1->SetValue(0);
     NValEdit2->SetValue(0);
@@ -413,6 +443,19 @@ void TForm1::LoadPicture(const std::string& fileName) {
     NValEdit3->SetValue(SelShape1->Width());
     SelShape1->SetHeight(std::min(height, kInitialBoxSize));
     NValEdit4->SetValue(SelShape1->Height());
+}
+
+// The working image widens the 5- and 6-bit channels of 15- and 16-bit pictures to the full
+// range, where the bitmap repeats their top bits: such pictures are shown from the working
+// image, so that the picture just opened or pasted and the same picture at 100 % are the same
+// pixels. Other pictures have the working image's colours already.
+std::unique_ptr<TBitmap> TForm1::InWorkingImageFormat(std::unique_ptr<TBitmap> picture) const {
+    const TPixelFormat format = picture->PixelFormat();
+    if (WorkBitmap->Empty() || (format != pf15bit && format != pf16bit))
+        return picture;
+    auto widened = std::make_unique<TBitmap>();
+    widened->Assign(WorkBitmap.get());
+    return widened;
 }
 
 void TForm1::ShowPicture(std::unique_ptr<TBitmap> picture) {
@@ -522,18 +565,31 @@ void TForm1::ShowCutOut(const TBigBitmap& cutOut) {
     auto picture = std::make_unique<TBitmap>();
     picture->Assign(&cutOut);
     Form2->Image1->Picture().SetGraphic(std::move(picture));
-    // Room for the picture: the client area grows by the frame and a margin of 5 pixels.
-    Form2->resize(cutOut.Width() + (Form2->frameGeometry().width() - Form2->width()) + 5,
-                  Form2->height());
-    Form2->resize(Form2->width(),
-                  cutOut.Height() + (Form2->frameGeometry().height() - Form2->height()) + 5);
-    const QRect area = screen()->geometry();
-    if (Form2->width() > area.width() / 2)
-        Form2->resize(area.width() / 5 * 2, area.height() / 5 * 2);
+    SizeEditWindow(cutOut.Width(), cutOut.Height());
     Form2->Image1->SetWidth(cutOut.Width());
     Form2->Image1->SetHeight(cutOut.Height());
     Form2->Image2->Picture().Assign(&Form2->Image1->Picture());
     Form2->show();
+}
+
+// The client area holds the toolbar and below it the whole cut-out, with the frame and a margin
+// of 5 pixels to spare, and is at least as wide as the toolbar. A cut-out wider than half the
+// screen gets two fifths of the screen, and the window never outgrows the screen's free area.
+void TForm1::SizeEditWindow(int cutWidth, int cutHeight) {
+    const QSize toolbar = Form2->Panel1->sizeHint();
+    const int frameWidth = Form2->frameGeometry().width() - Form2->width();
+    const int frameHeight = Form2->frameGeometry().height() - Form2->height();
+    QSize client(std::max(cutWidth + frameWidth + 5, toolbar.width()),
+                 toolbar.height() + cutHeight + frameHeight + 5);
+    const QRect screenArea = screen()->geometry();
+    if (client.width() > screenArea.width() / 2)
+        client = QSize(screenArea.width() / 5 * 2, screenArea.height() / 5 * 2);
+    const QRect available = screen()->availableGeometry();
+    const int height = std::min(client.height(), available.height() - frameHeight);
+    // A picture cut short at the bottom gets a vertical scroll bar, which takes width.
+    if (height < client.height())
+        client.rwidth() += Form2->ScrollBox1->verticalScrollBar()->sizeHint().width();
+    Form2->resize(std::min(client.width(), available.width() - frameWidth), height);
 }
 
 void TForm1::I1Click() {
@@ -611,8 +667,13 @@ void TForm1::NValEdit4KeyDown(TObject*, uint16_t& key, TShiftState) {
     EnterApplies(*NValEdit4, key);
 }
 
+// Leaving a field for another control applies it, Y as much as the others: a field never
+// shows a value that is not in effect.
 void TForm1::NValEdit1Exit(TObject*) {
     ApplyField(*NValEdit1);
+}
+void TForm1::NValEdit2Exit(TObject*) {
+    ApplyField(*NValEdit2);
 }
 void TForm1::NValEdit3Exit(TObject*) {
     ApplyField(*NValEdit3);
@@ -645,7 +706,7 @@ void TForm1::N3Click() {
 }
 
 // The pasted picture is shown at full size and becomes the working image; the box, the status
-// text and the edit window stay as they are.
+// text and the edit window's picture stay as they are, but its undo picture goes.
 void TForm1::N1Click() {
     if (!Clipboard().HasFormat(CF_BITMAP)) {
         ShowMessage(kNoClipboardPicture);
@@ -655,7 +716,8 @@ void TForm1::N1Click() {
     auto picture = std::make_unique<TBitmap>();
     picture->Assign(&Clipboard());
     WorkBitmap->Assign(&Clipboard());
-    ShowPicture(std::move(picture));
+    ShowPicture(InWorkingImageFormat(std::move(picture)));
+    Form2->ForgetUndoState();
     ComboBox1->setCurrentIndex(kFullSizeIndex);
     NValEdit1->SetValue(0);
     NValEdit2->SetValue(0);
@@ -669,17 +731,24 @@ void TForm1::Exit1Click() {
     close();
 }
 
+// The read-me beside the program opens in the desktop's program for text; a read-me that is
+// missing, or a desktop without such a program, is reported.
 void TForm1::Contents1Click() {
-    ShellOpenDocument("readme.txt", ProgramFolder());
+    const std::filesystem::path readMe = std::filesystem::path(ProgramFolder()) / "readme.txt";
+    std::error_code unreadable;
+    if (!std::filesystem::exists(readMe, unreadable) ||
+        !ShellOpenDocument("readme.txt", ProgramFolder()))
+        MessageDlg(Format(kCannotOpen, readMe.string()), mtError, mbOK);
 }
 
 void TForm1::HowtoUseHelp1Click() {
     OpenHomepage(kHomepage);
 }
 
-// The desktop's web browser shows the page.
+// The desktop's web browser shows the page; a desktop without one is reported.
 void TForm1::OpenHomepage(const std::string& url) {
-    ShellOpenUrl(url);
+    if (!ShellOpenUrl(url))
+        MessageDlg(Format(kCannotOpen, url), mtError, mbOK);
 }
 
 void TForm1::About1Click() {

@@ -17,7 +17,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QMenu;
-class QToolBar;
 class QToolButton;
 class TForm2;
 class TImage;
@@ -44,7 +43,7 @@ class TForm1 : public QMainWindow {
 
     QWidget* Panel1;
     QWidget* CoolBar1;
-    QToolBar* ToolBar1;
+    QWidget* ToolBar1;
     std::vector<QIcon> ImageList1;
     QToolButton* ToolButton1;
     QToolButton* ToolButton2;
@@ -126,6 +125,7 @@ class TForm1 : public QMainWindow {
     void NValEdit3KeyDown(TObject* sender, uint16_t& key, TShiftState shift);
     void NValEdit4KeyDown(TObject* sender, uint16_t& key, TShiftState shift);
     void NValEdit1Exit(TObject* sender);
+    void NValEdit2Exit(TObject* sender);
     void NValEdit3Exit(TObject* sender);
     void NValEdit4Exit(TObject* sender);
     void Image1DblClick(TObject* sender);
@@ -154,12 +154,15 @@ class TForm1 : public QMainWindow {
     void CreateScrollBox();
     void CreateMainMenu();
     void SetUpDialogsAndSettings();
-    TNValEdit* AddField(int x, int labelY, int width, const char* caption);
-    QToolButton* AddToolButton(int icon, const char* hint, void (TForm1::*handler)());
+    TNValEdit* AddField(int labelX, int labelY, int fieldX, int width, const char* caption);
+    QToolButton* AddToolButton(int x, int icon, const char* hint, void (TForm1::*handler)());
+    void AddToolSeparator(int x);
     QAction* AddMenuItem(QMenu* menu, const char* caption, void (TForm1::*handler)(),
                          const QKeySequence& shortcut);
     int MenuBarHeight() const;
 
+    // The decoded picture, or the working image made from it where their pixels differ.
+    std::unique_ptr<TBitmap> InWorkingImageFormat(std::unique_ptr<TBitmap> picture) const;
     // The picture shown: a bitmap taken over as it is.
     void ShowPicture(std::unique_ptr<TBitmap> picture);
     void ShowBoxInFields();
@@ -168,6 +171,7 @@ class TForm1 : public QMainWindow {
     // The cut-out becomes the edit window's picture and undo copy; the window is sized to it
     // and shown.
     void ShowCutOut(const TBigBitmap& cutOut);
+    void SizeEditWindow(int cutWidth, int cutHeight);
     void WriteSettings();
 
     bool shown_ = false;

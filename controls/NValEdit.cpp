@@ -143,7 +143,7 @@ void TNValEdit::ShowValue(long double x) {
         number = zeroDisplay_ ? "0" : "";
     }
     if (minusTyped_ && number.find('-') == std::string::npos)
-        number.insert(0, "-");
+        number = std::string("-").append(number);
     QString shown = QString::fromStdString(number);
     if (leadingChar_ > U' ' && (zeroDisplay_ || x != 0 || minusTyped_ || pointTyped_))
         shown.prepend(QString::fromUcs4(&leadingChar_, 1));
@@ -184,7 +184,7 @@ void TNValEdit::SetFixDecimal(int decimals) {
     if (point != std::string::npos)
         shown.erase(std::min(shown.size(), point + 1 + fraction));
     else if (fraction >= 1)
-        shown += "." + std::string(fraction, '0');
+        shown.append(".").append(fraction, '0');
     const long double magnitude = ReadNumber(shown).value_or(0);
     SetValue(value_ < 0 ? -magnitude : magnitude);
 }
@@ -447,7 +447,9 @@ bool TNValEdit::DigitFits(int oldDigits, int oldDecimals) {
     return false;
 }
 
-// Removes the last digit shown; removing an integer digit also forgets a typed point and sign.
+// Removes the last digit shown; removing an integer digit also forgets a typed point, and the
+// sign once no digit is left: a number still negative keeps its minus, so that the text and the
+// value agree (a minus typed next makes it positive).
 void TNValEdit::Backspace() {
     if (hasSelectedText())
         SetValue(0);
@@ -458,14 +460,15 @@ void TNValEdit::Backspace() {
     std::string shown = FormatFixed(value_, decimalCount_);
     shown.pop_back();
     --digitCount_;
+    const long double remaining = ReadNumber(shown).value_or(0);
     if (decimalCount_ <= 0) {
         decimalCount_ = 0;
         pointTyped_ = false;
-        minusTyped_ = false;
+        minusTyped_ = remaining < 0;
     } else {
         --decimalCount_;
     }
-    StoreValue(ReadNumber(shown).value_or(0));
+    StoreValue(remaining);
 }
 
 void TNValEdit::Copy() {

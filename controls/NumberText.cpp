@@ -88,7 +88,7 @@ std::string FixedText(const TDecimalDigits& decimal, int decimals, bool thousand
     std::string text = decimal.Negative && !zero ? "-" : "";
     text += thousands ? GroupThousands(integer) : integer;
     if (fraction > 0)
-        text += "." + scaled.substr(integer.size());
+        text.append(".").append(scaled, integer.size());
     return text;
 }
 

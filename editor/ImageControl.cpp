@@ -98,8 +98,9 @@ void TImage::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // The toolkit reports a double click first, then the press that made it.
+// A double click is one of the left button; others are presses like any.
 void TImage::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (OnDblClick)
+    if (OnDblClick && event->button() == Qt::LeftButton)
         OnDblClick(this);
     MouseButtonEvent(OnMouseDown, *event);
 }

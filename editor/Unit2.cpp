@@ -48,7 +48,10 @@ constexpr int kInitialBoxSize = 30;
 
 }  // namespace
 
-TForm2::TForm2(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
+// A tool window owned by the main window: it stays above it, and appearing with a new cut-out
+// it leaves the keyboard to the field the user is typing into.
+TForm2::TForm2(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("ﾌﾟﾚﾋﾞｭｰ&ｴﾃﾞｨｯﾄ"));
     setFont(FormFont());
     resize(457, 384);
@@ -142,6 +145,16 @@ QAction* TForm2::AddMenuItem(QMenu* menu, const char* caption, void (TForm2::*ha
     return item;
 }
 
+// The owner keeps the keyboard also where the desktop activates every window shown.
+void TForm2::setVisible(bool visible) {
+    QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const bool ownerKeepsKeyboard =
+        visible && !isVisible() && owner != nullptr && owner->isActiveWindow();
+    QWidget::setVisible(visible);
+    if (ownerKeepsKeyboard)
+        owner->activateWindow();
+}
+
 void TForm2::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (centred_ || parentWidget() == nullptr)
@@ -181,21 +194,23 @@ void TForm2::M1Click() {
     LastAction = baMosaic;
 }
 
+// A cancelled dialog changes nothing: not the picture, not the undo state, not what follows
+// the box.
 void TForm2::W3Click() {
+    if (!ColorDialog1.Execute())
+        return;
     SaveUndoState();
-    if (ColorDialog1.Execute()) {
-        PaintFilledBox(Canvas(), Box(), ColorDialog1.Color);
-        PictureDrawn();
-    }
+    PaintFilledBox(Canvas(), Box(), ColorDialog1.Color);
+    PictureDrawn();
     LastAction = baFilledRect;
 }
 
 void TForm2::ShapeClick(int32_t action) {
+    if (!ColorDialog1.Execute())
+        return;
     SaveUndoState();
-    if (ColorDialog1.Execute()) {
-        DrawShape(Canvas(), action, Box(), ColorDialog1.Color);
-        PictureDrawn();
-    }
+    DrawShape(Canvas(), action, Box(), ColorDialog1.Color);
+    PictureDrawn();
     LastAction = action;
 }
 
@@ -216,28 +231,30 @@ void TForm2::D1Click() {
 }
 
 // The box height taken as a point size, less a fifth so that the text fits the box.
-void TForm2::SetTextSizeFromBox() {
+int TForm2::TextSizeFromBox() const {
     const int height = Box().Height();
-    Form3->FontDialog1.Font.SetSize(height - height / 5);
+    return height - height / 5;
 }
 
-void TForm2::DrawDialogText() {
+void TForm2::DrawFollowingText() {
     if (Form3->Edit2->text().isEmpty())
         return;
-    DrawHaloText(Canvas(), Box(), Form3->Edit1->toPlainText().toStdString(),
-                 Form3->FontDialog1.Font);
+    DrawHaloText(Canvas(), Box(), followingText_.Text, followingText_.Font);
     PictureDrawn();
 }
 
+// The text and font applied are kept: what the user types into the dialog later and does not
+// apply never reaches the picture.
 void TForm2::T1Click() {
     Label1->setText(QString::fromLatin1(TForm3::kApplied));
-    SaveUndoState();
-    SetTextSizeFromBox();
+    Form3->FontDialog1.Font.SetSize(TextSizeFromBox());
     Form3->Edit2->setText(QString::number(Form3->FontDialog1.Font.Size()));
     Form3->ShowModal();
     if (Label1->text() == QLatin1String(TForm3::kNotApplied))
         return;
-    DrawDialogText();
+    followingText_ = {Form3->Edit1->toPlainText().toStdString(), Form3->FontDialog1.Font};
+    SaveUndoState();
+    DrawFollowingText();
     LastAction = baText;
 }
 
@@ -249,10 +266,8 @@ std::optional<std::string> TForm2::PictureFileToInsert() {
 
 void TForm2::N1Click() {
     const auto fileName = PictureFileToInsert();
-    if (!fileName) {
-        SaveUndoState();
+    if (!fileName)
         return;
-    }
     if (fileName->empty())
         throw Exception(kNoPictureChosen);
     // Loaded before the undo copy is taken, so a file that fails leaves the window as it was.
@@ -265,10 +280,19 @@ void TForm2::N1Click() {
     LastAction = baPicture;
 }
 
+// Without an undo picture (nothing cut out since the last open or paste) there is nothing to go
+// back to, and what the window shows stays.
 void TForm2::U1Click() {
-    RestoreUndoState();
-    PictureDrawn();
+    if (Image2->Picture().Graphic() != nullptr) {
+        RestoreUndoState();
+        PictureDrawn();
+    }
     LastAction = baUndone;
+}
+
+void TForm2::ForgetUndoState() {
+    Image2->Picture().SetGraphic(nullptr);
+    LastAction = baCommitted;
 }
 
 void TForm2::E1Click() {
@@ -342,8 +366,9 @@ void TForm2::ReapplyAtBox() {
             break;
         case baText:
             RestoreUndoState();
-            SetTextSizeFromBox();
-            DrawDialogText();
+            Form3->FontDialog1.Font.SetSize(TextSizeFromBox());
+            followingText_.Font.SetSize(TextSizeFromBox());
+            DrawFollowingText();
             break;
         case baPicture:
             RestoreUndoState();

@@ -86,6 +86,12 @@ class TForm2 : public QWidget {
     void SelShape1MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void SelShape1MouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
 
+    // Another picture has been opened or pasted: the undo picture is dropped and nothing
+    // follows the box, so that neither brings back a cut-out of the picture before.
+    void ForgetUndoState();
+
+    void setVisible(bool visible) override;
+
   protected:
     void showEvent(QShowEvent* event) override;
 
@@ -104,8 +110,8 @@ class TForm2 : public QWidget {
     void PictureDrawn();
 
     void ShapeClick(int32_t action);
-    void SetTextSizeFromBox();
-    void DrawDialogText();
+    int TextSizeFromBox() const;
+    void DrawFollowingText();
     // The picture file to insert: chosen in the dialog when nothing follows the box, else the
     // last one chosen. None when the dialog was cancelled.
     std::optional<std::string> PictureFileToInsert();
@@ -114,4 +120,9 @@ class TForm2 : public QWidget {
     void ReapplyAtBox();
 
     bool centred_ = false;
+    // The text last applied from the text dialog, drawn again when the box moves.
+    struct TFollowingText {
+        std::string Text;
+        TFont Font;
+    } followingText_;
 };

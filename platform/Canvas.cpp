@@ -1,6 +1,7 @@
 #include "Canvas.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Bitmap.h"
 #include "CanvasBlit.h"
@@ -48,16 +49,23 @@ QImage::Format QtImageFormat(TPixelFormat format) {
     }
 }
 
-TRgb32 CanvasColor(const TBitmap& bitmap, TColor color) {
+TRgb32 CanvasColor(const TCanvas& canvas, TColor color) {
     constexpr TColor kPaletteIndex = 0x01000000;
-    if (color != clNone && (color & 0xFF000000) == kPaletteIndex)
-        return TColorTable(bitmap.Palette()).Colors[static_cast<size_t>(color & 0xFF)];
+    if (color != clNone && (color & 0xFF000000) == kPaletteIndex) {
+        const HPALETTE& palette =
+            canvas.SelectedPalette() ? canvas.SelectedPalette() : canvas.Bitmap().Palette();
+        return TColorTable(palette).Colors[static_cast<size_t>(color & 0xFF)];
+    }
     return Rgb32FromColor(color == clNone ? clBlack : ColorToRGB(color) & 0xFFFFFF);
 }
 
 TCanvas::TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
 
 TCanvas::~TCanvas() = default;
+
+HPALETTE TCanvas::SelectPalette(const HPALETTE& palette) {
+    return std::exchange(selectedPalette_, palette);
+}
 
 void TCanvas::Changed() {
     bitmap_.Changed();
@@ -91,7 +99,7 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
         return;
     if (clip_ && !DeviceClip(*this).contains(QPoint(dx, dy)))
         return;
-    const TRgb32 value = CanvasColor(bitmap_, color);
+    const TRgb32 value = CanvasColor(*this, color);
     const TPixelFormat format = bitmap_.PixelFormat();
     if (IsPaletteFormat(format)) {
         WriteIndex(format, bitmap_.ScanLine(dy), dx,
@@ -114,7 +122,7 @@ void TCanvas::FillRect(const TRect& rect) {
     const TPixelFormat format = bitmap_.PixelFormat();
     const int width = bitmap_.Width();
     std::vector<uint8_t> pattern(static_cast<size_t>(bitmap_.RowSize()));
-    const std::vector<TRgb32> colors(static_cast<size_t>(width), CanvasColor(bitmap_, Brush.Color));
+    const std::vector<TRgb32> colors(static_cast<size_t>(width), CanvasColor(*this, Brush.Color));
     TNearestIndex nearest(bitmap_.Palette());
     WriteRow(format, pattern.data(), 0, width, colors.data(), nearest);
     for (const QRect& r : area)

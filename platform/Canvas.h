@@ -6,6 +6,7 @@
 
 #include "BmpTypes.h"
 #include "Colors.h"
+#include "Palette.h"
 #include "Types.h"
 
 class TBitmap;
@@ -63,6 +64,9 @@ constexpr int cmWhiteness = 0xFF0062;
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
 
+// Text flags for TextOut.
+constexpr unsigned ETO_RTLREADING = 0x80;
+
 // Text flags for DrawText.
 constexpr unsigned DT_LEFT = 0x0;
 constexpr unsigned DT_TOP = 0x0;
@@ -105,6 +109,8 @@ class TCanvas {
     TFont Font;
     int CopyMode = cmSrcCopy;
     int StretchBltMode = COLORONCOLOR;
+    // How TextOut lays its text out: ETO_RTLREADING reads it right to left.
+    unsigned TextFlags = 0;
 
     TBitmap& Bitmap() const { return bitmap_; }
 
@@ -155,6 +161,12 @@ class TCanvas {
     // opaque, not premultiplied) into dest, stretching it as CopyRect does.
     void AlphaBlend(const TRect& dest, const TBitmap& source);
 
+    // Selects a logical palette into the canvas, realized at once (null: none), and returns the
+    // one selected before. While one is selected, palette-index colours (bit 24 set) name its
+    // entries, else those of the bitmap's own colour table; the bitmap itself stays as it is.
+    HPALETTE SelectPalette(const HPALETTE& palette);
+    HPALETTE SelectedPalette() const { return selectedPalette_; }
+
     void SetWindowOrg(int x, int y) { origin_ = {x, y}; }
     TPoint WindowOrg() const { return origin_; }
     // Null removes the clip region. The region is taken in logical coordinates at the time of
@@ -178,4 +190,20 @@ class TCanvas {
     TPoint penPos_;
     TPoint origin_;
     HRGN clip_;
+    HPALETTE selectedPalette_;
+};
+
+// Selects a palette into a canvas for one scope and selects the one before back at its end,
+// also on failure.
+class TPaletteSelection {
+  public:
+    TPaletteSelection(TCanvas& canvas, const HPALETTE& palette)
+        : canvas_(canvas), previous_(canvas.SelectPalette(palette)) {}
+    ~TPaletteSelection() { canvas_.SelectPalette(previous_); }
+    TPaletteSelection(const TPaletteSelection&) = delete;
+    TPaletteSelection& operator=(const TPaletteSelection&) = delete;
+
+  private:
+    TCanvas& canvas_;
+    HPALETTE previous_;
 };

@@ -139,7 +139,7 @@ void TCanvas::Painter::UsePenMode() {
 }
 
 void TCanvas::Painter::Fill(const QPainterPath& path, TColor color) {
-    painter_.fillPath(path, QColor::fromRgb(CanvasColor(canvas_.bitmap_, color)));
+    painter_.fillPath(path, QColor::fromRgb(CanvasColor(canvas_, color)));
 }
 
 QPainterPath TCanvas::Painter::Outline(TFigure figure, const QRectF& centre, double radiusX,
@@ -218,7 +218,7 @@ void TCanvas::Painter::Line(TPoint from, TPoint to) {
 }
 
 void TCanvas::Painter::Text(TPoint topLeft, const QString& text, const QFont& font,
-                            const TRect* clip) {
+                            const TRect* clip, Qt::LayoutDirection direction) {
     if (!painter_.isActive())
         return;
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -230,9 +230,10 @@ void TCanvas::Painter::Text(TPoint topLeft, const QString& text, const QFont& fo
     if (canvas_.Brush.Style == bsSolid)
         painter_.fillRect(
             QRect(topLeft.X, topLeft.Y, metrics.horizontalAdvance(text), metrics.height()),
-            QColor::fromRgb(CanvasColor(canvas_.bitmap_, canvas_.Brush.Color)));
+            QColor::fromRgb(CanvasColor(canvas_, canvas_.Brush.Color)));
     painter_.setFont(font);
-    painter_.setPen(QColor::fromRgb(CanvasColor(canvas_.bitmap_, canvas_.Font.Color)));
+    painter_.setLayoutDirection(direction);
+    painter_.setPen(QColor::fromRgb(CanvasColor(canvas_, canvas_.Font.Color)));
     painter_.drawText(QPoint(topLeft.X, topLeft.Y + metrics.ascent()), text);
     painter_.restore();
 }

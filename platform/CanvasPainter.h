@@ -30,8 +30,10 @@ class TCanvas::Painter {
 
     void Figure(TFigure figure, const TRect& area, int ellipseWidth, int ellipseHeight);
     void Line(TPoint from, TPoint to);
-    // One line of text with its cell's top-left corner at topLeft, inside clip when given.
-    void Text(TPoint topLeft, const QString& text, const QFont& font, const TRect* clip);
+    // One line of text with its cell's top-left corner at topLeft, inside clip when given,
+    // read left to right or right to left.
+    void Text(TPoint topLeft, const QString& text, const QFont& font, const TRect* clip,
+              Qt::LayoutDirection direction = Qt::LeftToRight);
     // Stores what was painted and raises the bitmap's change notification.
     void Finish();
 

@@ -115,7 +115,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     const QString line = QtText(text);
     const int h = metrics.height();
     Painter painter(*this, Rect(x - h, y - h, x + metrics.horizontalAdvance(line) + h, y + 2 * h));
-    painter.Text({x, y}, line, font, nullptr);
+    painter.Text({x, y}, line, font, nullptr,
+                 (TextFlags & ETO_RTLREADING) != 0 ? Qt::RightToLeft : Qt::LeftToRight);
     painter.Finish();
 }
 

@@ -27,6 +27,12 @@ bool SameName(std::string_view a, std::string_view b) {
     return qa.compare(qb, Qt::CaseInsensitive) == 0;
 }
 
+std::string SectionLine(std::string_view name, std::string_view lineEnd) {
+    std::string line = "[";
+    line.append(name).append("]").append(lineEnd);
+    return line;
+}
+
 // What one line of the file holds.
 struct TIniLine {
     enum Kind { Other, Section, Entry } kind = Other;
@@ -187,7 +193,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
     const auto name = Trim(key);
     auto header = text->FindSection(Trim(section));
     if (!header) {
-        text->lines.push_back("[" + std::string(Trim(section)) + "]" + text->LineEnd());
+        text->lines.push_back(SectionLine(Trim(section), text->LineEnd()));
         header = text->lines.size() - 1;
     }
     SetEntry(*text, *header, name, std::string(name) + "=" + value);

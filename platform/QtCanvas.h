@@ -17,8 +17,9 @@
 QRegion DeviceClip(const TCanvas& canvas);
 // The Qt image format laid out like a direct pixel format.
 QImage::Format QtImageFormat(TPixelFormat format);
-// A canvas colour (system colours resolved, palette indices through the bitmap's palette).
-TRgb32 CanvasColor(const TBitmap& bitmap, TColor color);
+// A canvas colour (system colours resolved, palette indices through the canvas's selected
+// palette or else its bitmap's).
+TRgb32 CanvasColor(const TCanvas& canvas, TColor color);
 // The font a TFont names, never antialiased.
 QFont QtFont(const TFont& font);
 inline QString QtText(const std::string& text) {

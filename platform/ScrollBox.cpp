@@ -4,7 +4,11 @@
 #include <QScrollBar>
 #include <algorithm>
 
-TScrollBox::TScrollBox(QWidget* parent) : QAbstractScrollArea(parent) {}
+// A click on the view or on what it holds never takes the keyboard focus: a field being typed
+// into keeps it, and its value is not applied behind the user's back.
+TScrollBox::TScrollBox(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::NoFocus);
+}
 
 int TScrollBox::HorzPosition() const {
     return horizontalScrollBar()->value();

@@ -34,6 +34,7 @@ void TBigBitmapCanvas::PrepareStrips() {
         canvas.Font = Font;
         canvas.Brush = Brush;
         canvas.Pen = Pen;
+        canvas.TextFlags = TextFlags;
         canvas.CopyMode = CopyMode;
         canvas.SetWindowOrg(0, static_cast<int>(k) * bitmap_.StripHeight());
     }

@@ -15,6 +15,7 @@ class TBigBitmapCanvas {
     TBrush Brush;
     TFont Font;
     TPen Pen;
+    unsigned TextFlags = 0;
     int CopyMode = cmSrcCopy;
     int StretchBltMode = COLORONCOLOR;
 
@@ -38,8 +39,8 @@ class TBigBitmapCanvas {
     HRGN clipRgn_;
 };
 
-// Holds the strip canvases prepared (tools, copy mode, window origins in big-bitmap space and
-// the clip region) for one scope, and puts the origins back at its end, also on failure.
+// Holds the strip canvases prepared (tools, text flags, copy mode, window origins in big-bitmap
+// space and the clip region) for one scope, and puts the origins back at its end, also on failure.
 class TStripCanvases {
   public:
     explicit TStripCanvases(TBigBitmapCanvas& canvas) : canvas_(canvas) { canvas_.PrepareStrips(); }

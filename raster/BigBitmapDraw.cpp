@@ -1,6 +1,7 @@
 // Drawing a big bitmap onto a canvas: strip by strip, or through resampled tiles.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "BigBitmap.h"
@@ -133,7 +134,12 @@ void TBigBitmap::DrawTiled(TCanvas& canvas, const TRect& rect, const TRect& clip
     tile.SetPalette(CopyPalette(Palette()));
     const std::vector<RGBQUAD> colors = ColorTableOf(tile);
 
+    // The picture's palette is realized on the target while the tiles go there (a bitmap has
+    // no foreground palette to take over); the target's own selection comes back afterwards.
+    std::optional<TPaletteSelection> realized;
     if (!KeepCanvasSettings) {
+        if (PaletteSize(Palette()) > 0)
+            realized.emplace(canvas, Palette());
         const int deviceBits = PixelFormatBits(canvas.Bitmap().PixelFormat());
         canvas.StretchBltMode = deviceBits > 8 || bits <= 8 ? COLORONCOLOR : HALFTONE;
     }

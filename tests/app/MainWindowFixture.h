@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Canvas.h"
@@ -24,6 +25,13 @@
 #include "TestBitmaps.h"
 #include "Unit1.h"
 #include "Unit2.h"
+
+inline void PrintTo(const QRect& rect, std::ostream* os) {
+    *os << rect.x() << ", " << rect.y() << ", " << rect.width() << ", " << rect.height();
+}
+inline void PrintTo(const QPoint& point, std::ostream* os) {
+    *os << point.x() << ", " << point.y();
+}
 
 // Every pixel of a picture up to 4096 × 4096 differs from every other.
 inline TColor Distinct(int x, int y) {
@@ -108,6 +116,28 @@ class MainWindowTest : public testing::Test {
     void Enter(TNValEdit* field, int value) {
         field->SetValue(value);
         QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // Makes the main window the active one, where the keyboard and focus changes go.
+    void Activate() {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // Clicks into a field and types there, as the user does.
+    void TypeInto(TNValEdit* field, const QString& keys) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(field->hasFocus());
+        QTest::keyClicks(field, keys);
+    }
+
+    std::vector<TColor> CutOutPixels() const { return CutOutPixels(CutOutBitmap()); }
+    static std::vector<TColor> CutOutPixels(TBitmap& cut) {
+        std::vector<TColor> pixels;
+        for (int y = 0; y < cut.Height(); ++y)
+            for (int x = 0; x < cut.Width(); ++x)
+                pixels.push_back(PixelOf(cut, x, y));
+        return pixels;
     }
 
     QTemporaryDir dir;

@@ -2,6 +2,8 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -102,6 +104,7 @@ TEST_F(MainWindowTest, TheToolbarHasFiveButtonsWithHintsAndTheStatusPanel) {
         EXPECT_EQ(b.button->toolTip().toStdString(), b.hint);
         EXPECT_FALSE(b.button->icon().isNull()) << b.hint;
         EXPECT_EQ(b.button->isEnabled(), b.button != form->ToolButton2) << b.hint;
+        EXPECT_EQ(b.button->focusPolicy(), Qt::NoFocus) << b.hint;
         EXPECT_GT(b.button->x(), left) << b.hint;
         left = b.button->x();
     }
@@ -125,6 +128,135 @@ TEST_F(MainWindowTest, TheToolbarButtonsRunTheirCommands) {
     form->ToolButton6->click();
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].text, "クリップボードに画像が入っていません。");
+}
+
+// At the design size every control sits exactly where the layout puts it; at any other size the
+// full-width ones follow the window and the others stay.
+TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
+    QWidget* client = form->centralWidget();
+    const struct {
+        const char* name;
+        QWidget* control;
+        QWidget* parent;
+        QRect geometry;
+        bool fullWidth;
+    } rows[] = {
+        {"Panel1", form->Panel1, client, {0, 0, 310, 69}, true},
+        {"CoolBar1", form->CoolBar1, form->Panel1, {0, 0, 310, 28}, true},
+        {"ToolBar1", form->ToolBar1, form->CoolBar1, {9, 0, 293, 24}, true},
+        {"Panel2", form->Panel2, form->ToolBar1, {131, 2, 157, 22}, false},
+        {"GroupBox1", form->GroupBox1, form->Panel1, {2, 28, 226, 37}, false},
+        {"NValEdit1", form->NValEdit1, form->GroupBox1, {19, 12, 37, 20}, false},
+        {"NValEdit2", form->NValEdit2, form->GroupBox1, {72, 12, 37, 20}, false},
+        {"NValEdit3", form->NValEdit3, form->GroupBox1, {126, 12, 36, 20}, false},
+        {"NValEdit4", form->NValEdit4, form->GroupBox1, {177, 12, 37, 20}, false},
+        {"GroupBox2", form->GroupBox2, form->Panel1, {230, 28, 74, 37}, false},
+        {"ComboBox1", form->ComboBox1, form->GroupBox2, {7, 11, 61, 20}, false},
+        {"ScrollBox1", form->ScrollBox1, client, {0, 69, 310, 242}, true},
+    };
+    const struct {
+        QWidget* control;
+        int x;
+    } buttons[] = {{form->ToolButton1, 0},
+                   {form->ToolButton2, 23},
+                   {form->ToolButton3, 46},
+                   {form->ToolButton6, 77},
+                   {form->ToolButton4, 108}};
+    const struct {
+        const char* caption;
+        QPoint at;
+    } labels[] = {{"X:", {8, 16}}, {"Y:", {61, 16}}, {"W:", {113, 15}}, {"H:", {165, 15}}};
+
+    for (const int extra : {0, 190}) {
+        SCOPED_TRACE(extra);
+        form->SetClientSize(310 + extra, 311 + extra);
+        QApplication::processEvents();
+        ASSERT_EQ(client->size(), QSize(310 + extra, 311 + extra));
+        for (const auto& row : rows) {
+            QRect expected = row.geometry;
+            if (row.fullWidth)
+                expected.setWidth(expected.width() + extra);
+            if (row.control == form->ScrollBox1)
+                expected.setHeight(expected.height() + extra);
+            EXPECT_EQ(row.control->parentWidget(), row.parent) << row.name;
+            EXPECT_EQ(row.control->geometry(), expected) << row.name;
+        }
+        for (const auto& button : buttons) {
+            EXPECT_EQ(button.control->parentWidget(), form->ToolBar1);
+            EXPECT_EQ(button.control->pos(), QPoint(button.x, 0));
+        }
+        std::vector<QRect> separators;
+        for (const QFrame* frame :
+             form->ToolBar1->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+            if (frame->frameShape() == QFrame::VLine)
+                separators.push_back(frame->geometry());
+        ASSERT_EQ(separators.size(), 2u);
+        EXPECT_EQ(separators[0].x(), 69);
+        EXPECT_EQ(separators[1].x(), 100);
+        EXPECT_EQ(separators[0].width(), 8);
+        EXPECT_EQ(separators[1].width(), 8);
+        for (const auto& label : labels) {
+            const QLabel* found = nullptr;
+            for (const QLabel* child : form->GroupBox1->findChildren<QLabel*>())
+                if (child->text() == label.caption)
+                    found = child;
+            ASSERT_NE(found, nullptr) << label.caption;
+            EXPECT_EQ(found->pos(), label.at) << label.caption;
+        }
+    }
+}
+
+// Each group box draws its frame around its fields and its caption above them: nothing it draws
+// lies under a field or the combo. The box is drawn alone, without its children.
+TEST_F(MainWindowTest, TheGroupBoxesFrameTheirFields) {
+    const struct {
+        QWidget* box;
+        std::vector<QWidget*> inside;
+    } boxes[] = {
+        {form->GroupBox1, {form->NValEdit1, form->NValEdit2, form->NValEdit3, form->NValEdit4}},
+        {form->GroupBox2, {form->ComboBox1}},
+    };
+    for (const auto& group : boxes) {
+        SCOPED_TRACE(group.box->objectName().toStdString() + group.box->metaObject()->className());
+        QImage drawn(group.box->size(), QImage::Format_RGB32);
+        const QColor background = group.box->palette().color(QPalette::Window);
+        drawn.fill(background);
+        group.box->render(&drawn, QPoint(), QRegion(), {});
+        const auto ink = [&](int x, int y) { return drawn.pixelColor(x, y) != background; };
+        // The frame: its left, right and bottom edges through the middle, its top edge left of
+        // the caption.
+        const int middleRow = drawn.height() / 2;
+        int left = 0;
+        while (left < drawn.width() && !ink(left, middleRow))
+            ++left;
+        int right = drawn.width() - 1;
+        while (right >= 0 && !ink(right, middleRow))
+            --right;
+        int bottom = drawn.height() - 1;
+        while (bottom >= 0 && !ink(drawn.width() / 2, bottom))
+            --bottom;
+        int top = 0;
+        while (top < drawn.height() && !ink(left + 2, top))
+            ++top;
+        for (const QWidget* control : group.inside) {
+            const QRect place = control->geometry();
+            EXPECT_LT(left, place.left()) << control->metaObject()->className();
+            EXPECT_GT(right, place.right());
+            EXPECT_LT(top, place.top());
+            EXPECT_GT(bottom, place.bottom());
+            int covered = 0;
+            for (int y = place.top(); y <= place.bottom(); ++y)
+                for (int x = place.left(); x <= place.right(); ++x)
+                    covered += ink(x, y);
+            EXPECT_EQ(covered, 0) << control->metaObject()->className();
+        }
+        // The caption is drawn above the fields.
+        int captionInk = 0;
+        for (int y = 0; y < group.inside.front()->y(); ++y)
+            for (int x = left + 4; x < right - 4; ++x)
+                captionInk += ink(x, y);
+        EXPECT_GT(captionInk, 40);
+    }
 }
 
 TEST_F(MainWindowTest, TheFieldsTakeFourDigitsWithoutSignOrDecimals) {
@@ -306,6 +438,23 @@ TEST_F(MainWindowTest, TheAboutBoxNamesTheVersion) {
     form->About1->trigger();
     EXPECT_TRUE(text.startsWith("Zodidir Ver 1.00\n")) << text.toStdString();
     EXPECT_GT(text.size(), QString("Zodidir Ver 1.00\n").size());
+}
+
+// Without a program on the desktop to open a document or a web page (none can be found on an
+// empty search path), the user is told so.
+TEST_F(MainWindowTest, AReadMeOrHomepageThatCannotBeOpenedIsReported) {
+    const QByteArray searchPath = qgetenv("PATH");
+    const QTemporaryDir nowhere;
+    qputenv("PATH", nowhere.path().toLocal8Bit());
+    form->Contents1->trigger();
+    form->HowtoUseHelp1->trigger();
+    qputenv("PATH", searchPath);
+    const std::string readMe = QCoreApplication::applicationDirPath().toStdString() + "/readme.txt";
+    ASSERT_EQ(dialogs->messages.size(), 2u);
+    EXPECT_EQ(dialogs->messages[0].text, readMe + " を開けませんでした。");
+    EXPECT_EQ(dialogs->messages[0].type, mtError);
+    EXPECT_EQ(dialogs->messages[1].text, "https://zodidir.example.org/ を開けませんでした。");
+    EXPECT_EQ(dialogs->messages[1].type, mtError);
 }
 
 TEST(Program, KeepsItsReadMeBesideIt) {

@@ -1,7 +1,11 @@
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
@@ -60,6 +64,40 @@ TEST_F(Trimming, OpeningMovesTheFieldsNotTheBoxAndClearsTheEditWindow) {
     EXPECT_EQ(CutOut(), nullptr);
     EXPECT_EQ(form->Form2->Image1->Width(), 0);
     EXPECT_EQ(form->Form2->Image1->Height(), 0);
+}
+
+// After another picture is opened or pasted, neither undo nor a release of the edit window's
+// box brings back a cut-out of the picture before, and nothing follows the box.
+TEST_F(Trimming, OpeningOrPastingForgetsTheEditWindowsUndoAndItsFollowingEffect) {
+    auto pasted = MakeBitmap(70, 50, [](int x, int y) { return RGB(x, y, 7); });
+    for (const bool paste : {false, true}) {
+        SCOPED_TRACE(paste ? "paste" : "open");
+        Open(WritePicture("first.bmp", 300, 200));
+        form->I1->trigger();
+        form->Form2->SelShape1->setGeometry(0, 0, 30, 30);
+        form->Form2->M1Click();
+        const std::vector<TColor> before = CutOutPixels();
+        ASSERT_NE(before, CutOutPixels(form->Form2->Image2->Picture().Bitmap()));
+        if (paste) {
+            Clipboard().Assign(pasted.get());
+            form->N1->trigger();
+        } else {
+            Open(WritePicture("second.bmp", 250, 150));
+        }
+        EXPECT_EQ(form->Form2->LastAction, baCommitted);
+        EXPECT_EQ(form->Form2->Image2->Picture().Graphic(), nullptr);
+        QTest::mouseClick(form->Form2->SelShape1, Qt::LeftButton, {}, QPoint(10, 10));
+        form->Form2->U1->trigger();
+        // Opening empties the edit window; pasting leaves it showing what it showed.
+        if (paste) {
+            ASSERT_NE(CutOut(), nullptr);
+            EXPECT_EQ(CutOutPixels(), before);
+        } else {
+            EXPECT_EQ(CutOut(), nullptr);
+            form->N3->trigger();
+            EXPECT_FALSE(Clipboard().HasFormat(CF_BITMAP));
+        }
+    }
 }
 
 // A stand-in for the picture loader's JPEG decoder that gives a 1 × 1 bitmap, so that a file
@@ -200,6 +238,29 @@ TEST_F(Trimming, FullSizeZoomEqualsTheWorkingImage) {
             ASSERT_EQ(PixelOf(Shown(), x, y), Distinct(x, y)) << x << ", " << y;
 }
 
+// A 16-bit picture widens its channels once, as the working image does: the picture just opened
+// or pasted and the same picture chosen at 100 % are the same pixels. So do 32-bit pictures.
+TEST_F(Trimming, SixteenBitPicturesShowTheWorkingImagesPixels) {
+    for (const char* name :
+         {"rgb16.bmp", "rgb16-565.bmp", "rgb16bfdef.bmp", "rgb32.bmp", "rgb32bf.bmp"}) {
+        for (const bool paste : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (paste ? " pasted" : " opened"));
+            const std::string path = std::string(ZD_TESTDATA "/bmpsuite/g/") + name;
+            if (paste) {
+                TBitmap picture;
+                picture.LoadFromFile(path);
+                Clipboard().Assign(&picture);
+                form->N1->trigger();
+            } else {
+                Open(path);
+            }
+            const std::vector<TColor> opened = CutOutPixels(Shown());
+            form->N100C1->trigger();
+            EXPECT_EQ(CutOutPixels(Shown()), opened);
+        }
+    }
+}
+
 // A two-colour palette picture: zooming blends the colours, not the palette indices.
 TEST_F(Trimming, PalettePicturesZoomThroughTheirColours) {
     TBitmap picture;
@@ -290,15 +351,11 @@ TEST_F(Trimming, TheCutOutIsTheShownPictureUnderTheBoxAfterScrolling) {
         for (int x = 0; x < 141; ++x)
             ASSERT_EQ(PixelOf(cut, x, y), PixelOf(Shown(), 17 + 130 + x, 23 + 95 + y))
                 << x << ", " << y;
-    // The undo copy holds the same picture; the window is sized to it.
+    // The undo copy holds the same picture.
     TBitmap& backup = form->Form2->Image2->Picture().Bitmap();
     EXPECT_EQ(PixelOf(backup, 140, 128), PixelOf(cut, 140, 128));
     EXPECT_EQ(form->Form2->Image1->Width(), 141);
     EXPECT_EQ(form->Form2->Image1->Height(), 129);
-    const int frameWidth = form->Form2->frameGeometry().width() - form->Form2->width();
-    const int frameHeight = form->Form2->frameGeometry().height() - form->Form2->height();
-    EXPECT_EQ(form->Form2->width(), 141 + frameWidth + 5);
-    EXPECT_EQ(form->Form2->height(), 129 + frameHeight + 5);
     EXPECT_TRUE(form->Form2->isVisible());
 }
 
@@ -313,6 +370,39 @@ TEST_F(Trimming, ABoxReachingPastThePictureCutsWhiteThere) {
     EXPECT_EQ(PixelOf(CutOutBitmap(), 0, 0), Distinct(119, 89));
     EXPECT_EQ(PixelOf(CutOutBitmap(), 0, 1), clWhite);
     EXPECT_EQ(PixelOf(CutOutBitmap(), 99, 89), clWhite);
+}
+
+// Room for the toolbar above the cut-out and for the whole cut-out beside it: no scroll bars,
+// no toolbar button out of sight; a cut-out taller than the screen gets the screen's height.
+TEST_F(Trimming, TheEditWindowFitsItsToolbarAndTheWholeCutOut) {
+    const QRect available = form->screen()->availableGeometry();
+    const struct {
+        int width;
+        int height;
+    } cases[] = {{20, 10}, {141, 129}, {300, 280}, {100, available.height() + 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Open(WritePicture("picture.bmp", c.width, c.height));
+        form->A1->trigger();
+        ASSERT_EQ(CutOut()->Height(), c.height);
+        QApplication::processEvents();
+        TForm2& edit = *form->Form2;
+        for (QToolButton* button :
+             {edit.ToolButton1, edit.ToolButton2, edit.ToolButton4, edit.ToolButton5}) {
+            EXPECT_TRUE(button->isVisible()) << button->toolTip().toStdString();
+            EXPECT_TRUE(edit.ToolBar1->rect().contains(button->geometry()));
+        }
+        EXPECT_TRUE(edit.rect().contains(edit.ToolBar1->geometry()));
+        const QRect whole = edit.frameGeometry();
+        if (c.height < available.height() / 2) {
+            EXPECT_EQ(edit.ScrollBox1->horizontalScrollBar()->maximum(), 0);
+            EXPECT_EQ(edit.ScrollBox1->verticalScrollBar()->maximum(), 0);
+        } else {
+            EXPECT_EQ(edit.ScrollBox1->horizontalScrollBar()->maximum(), 0);
+            EXPECT_LE(whole.height(), available.height());
+        }
+        EXPECT_LE(whole.width(), available.width());
+    }
 }
 
 TEST_F(Trimming, AWideCutOutGivesTheEditWindowTwoFifthsOfTheScreen) {
@@ -348,49 +438,6 @@ TEST_F(Trimming, APositionBroughtBackBelowZeroStartsAtTheEdge) {
     Enter(form->NValEdit1, 80);
     EXPECT_EQ(Box(), (TBox{0, 0, 100, 100}));
     EXPECT_EQ(Fields(), (TBox{0, 0, 100, 100}));
-}
-
-TEST_F(Trimming, EnterAppliesEveryFieldLeavingAllButY) {
-    Open(WritePicture("picture.bmp", 300, 200));
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-
-    // Leaving Y keeps the typed value in the field but moves nothing.
-    form->NValEdit2->setFocus();
-    form->NValEdit2->SetValue(30);
-    form->NValEdit3->setFocus();
-    EXPECT_EQ(Box().Top, 0);
-    EXPECT_EQ(form->NValEdit2->Value(), 30);
-    EXPECT_EQ(CutOut(), nullptr);
-    QTest::keyClick(form->NValEdit2, Qt::Key_Return);
-    EXPECT_EQ(Box().Top, 30);
-
-    const struct {
-        TNValEdit* field;
-        TNValEdit* next;
-        int value;
-        TBox box;
-    } leaving[] = {
-        {form->NValEdit1, form->NValEdit2, 12, {12, 30, 100, 100}},
-        {form->NValEdit3, form->NValEdit4, 64, {12, 30, 64, 100}},
-        {form->NValEdit4, form->NValEdit1, 48, {12, 30, 64, 48}},
-    };
-    for (const auto& c : leaving) {
-        c.field->setFocus();
-        c.field->SetValue(c.value);
-        c.next->setFocus();
-        EXPECT_EQ(Box(), c.box);
-    }
-    EXPECT_EQ(CutOut()->Width(), 64);
-    EXPECT_EQ(CutOut()->Height(), 48);
-}
-
-TEST_F(Trimming, OtherKeysInAFieldApplyNothing) {
-    Open(WritePicture("picture.bmp", 300, 200));
-    form->NValEdit1->SetValue(40);
-    for (const auto key : {Qt::Key_Tab, Qt::Key_Escape, Qt::Key_5})
-        QTest::keyClick(form->NValEdit1, key);
-    EXPECT_EQ(Box().Left, 0);
 }
 
 TEST_F(Trimming, ResetSelectAllAndDoubleClickPlaceTheBox) {
@@ -480,6 +527,29 @@ TEST_F(Trimming, CopyPutsTheCutOutOnTheClipboard) {
     EXPECT_EQ(copied.Width(), 100);
     EXPECT_EQ(PixelOf(copied, 0, 0), Distinct(10, 0));
     EXPECT_EQ(PixelOf(copied, 99, 89), Distinct(109, 89));
+}
+
+// Copy takes the edit window's picture as the user has changed it, not the cut-out as made.
+TEST_F(Trimming, CopyTakesTheEditedPicture) {
+    Open(WritePicture("picture.bmp", 120, 90));
+    Enter(form->NValEdit1, 10);
+    const std::vector<TColor> cut = CutOutPixels();
+    form->Form2->SelShape1->setGeometry(5, 5, 40, 30);
+    form->Form2->M1->trigger();
+    dialogs->colorAnswers.push_back({true, clRed});
+    form->Form2->SelShape1->setGeometry(50, 40, 20, 20);
+    form->Form2->W3->trigger();
+    const std::vector<TColor> edited = CutOutPixels();
+    ASSERT_NE(edited, cut);
+    ASSERT_EQ(PixelOf(CutOutBitmap(), 60, 50), clRed);
+
+    form->N3->trigger();
+    ASSERT_TRUE(Clipboard().HasFormat(CF_BITMAP));
+    TBitmap copied;
+    copied.Assign(&Clipboard());
+    ASSERT_EQ(copied.Width(), CutOutBitmap().Width());
+    ASSERT_EQ(copied.Height(), CutOutBitmap().Height());
+    EXPECT_EQ(CutOutPixels(copied), edited);
 }
 
 TEST_F(Trimming, PasteShowsTheClipboardPictureAndKeepsTheBox) {

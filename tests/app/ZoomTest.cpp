@@ -35,37 +35,49 @@ Bytes Pixels(const TBigBitmap& big) {
     return all;
 }
 
-// The resampling written out pixel by pixel, each byte computed on its own.
-Bytes Reference(const TBigBitmap& source, int width, int height) {
+// Row j of the resampling written out pixel by pixel, each byte computed on its own.
+Bytes ReferenceRow(const TBigBitmap& source, int width, int height, int j) {
     const int sw = source.Width();
     const int sh = source.Height();
     const double rx = static_cast<double>(sw) / width;
     const double ry = static_cast<double>(sh) / height;
     Bytes out;
-    for (int j = 0; j < height; ++j) {
-        for (int i = 0; i < width; ++i) {
-            const double sx = i * rx;
-            const double sy = j * ry;
-            int x0 = static_cast<int>(std::trunc(sx));
-            if (x0 < 0)
-                x0 = 0;
-            const int x1 = x0 + 1 > sw - 1 ? x0 : x0 + 1;
-            int y0 = static_cast<int>(std::trunc(sy));
-            if (y0 < 0)
-                y0 = 0;
-            const int y1 = y0 + 1 > sh - 1 ? y0 : y0 + 1;
-            const double fx = sx - x0;
-            const double fy = sy - y0;
-            for (int k = 0; k < 3; ++k) {
-                const auto p = [&](int x, int y) { return source.GetScanline(y)[3 * x + k]; };
-                const double top = p(x0, y0) * (1 - fx) + p(x1, y0) * fx;
-                const double bottom = p(x0, y1) * (1 - fx) + p(x1, y1) * fx;
-                const double value = top * (1 - fy) + bottom * fy;
-                out.push_back(static_cast<uint8_t>(std::clamp(std::nearbyint(value), 0.0, 255.0)));
-            }
+    for (int i = 0; i < width; ++i) {
+        const double sx = i * rx;
+        const double sy = j * ry;
+        int x0 = static_cast<int>(std::trunc(sx));
+        if (x0 < 0)
+            x0 = 0;
+        const int x1 = x0 + 1 > sw - 1 ? x0 : x0 + 1;
+        int y0 = static_cast<int>(std::trunc(sy));
+        if (y0 < 0)
+            y0 = 0;
+        const int y1 = y0 + 1 > sh - 1 ? y0 : y0 + 1;
+        const double fx = sx - x0;
+        const double fy = sy - y0;
+        for (int k = 0; k < 3; ++k) {
+            const auto p = [&](int x, int y) { return source.GetScanline(y)[3 * x + k]; };
+            const double top = p(x0, y0) * (1 - fx) + p(x1, y0) * fx;
+            const double bottom = p(x0, y1) * (1 - fx) + p(x1, y1) * fx;
+            const double value = top * (1 - fy) + bottom * fy;
+            out.push_back(static_cast<uint8_t>(std::clamp(std::nearbyint(value), 0.0, 255.0)));
         }
     }
     return out;
+}
+
+Bytes Reference(const TBigBitmap& source, int width, int height) {
+    Bytes out;
+    for (int j = 0; j < height; ++j) {
+        const Bytes row = ReferenceRow(source, width, height, j);
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+Bytes RowOf(const TBigBitmap& big, int j) {
+    const uint8_t* row = big.GetScanline(j);
+    return Bytes(row, row + 3 * big.Width());
 }
 
 TEST(ClampByte, RoundsToTheNearestWithTiesToEvenWithinAByte) {
@@ -102,21 +114,18 @@ TEST(ZoomedSize, TruncatesTheProduct) {
     EXPECT_EQ(ZoomedSize(0, 2), 0);
 }
 
-// Every zoom step, on sizes that give whole and broken ratios, and a picture tall enough to
-// span several strips.
+// Every zoom step, on sizes that give whole and broken ratios.
 TEST(ResampleBilinear, GivesTheFormulasResultForEveryPixel) {
     const struct {
         int width;
         int height;
-    } sizes[] = {{1, 1}, {2, 3}, {3, 1}, {17, 9}, {101, 37}, {640, 4500}};
+    } sizes[] = {{1, 1}, {2, 3}, {3, 1}, {17, 9}, {101, 37}};
     unsigned seed = 1;
     for (const auto& size : sizes) {
         const auto source = Random24(size.width, size.height, seed++);
         for (const double factor : ZoomFactors) {
             const int w = ZoomedSize(size.width, factor);
             const int h = ZoomedSize(size.height, factor);
-            if (size.width * size.height * factor * factor > 2e6)
-                continue;  // the reference is slow; the tall picture is checked at small zooms
             const auto result = ResampleBilinear(*source, w, h);
             ASSERT_EQ(result->PixelFormat(), bbpf24bit);
             ASSERT_EQ(result->Width(), w);
@@ -124,6 +133,37 @@ TEST(ResampleBilinear, GivesTheFormulasResultForEveryPixel) {
             EXPECT_TRUE(Pixels(*result) == Reference(*source, w, h))
                 << size.width << " x " << size.height << " at " << factor;
         }
+    }
+}
+
+// A picture of two strips at every zoom step: in full up to 75 %; above, the reference being
+// slow, every row that samples the last rows of the first strip or the first rows of the second,
+// the first and last rows, and every 97th row.
+TEST(ResampleBilinear, GivesTheFormulasResultAcrossStrips) {
+    const auto source = Random24(640, 4500, 99);
+    ASSERT_EQ(source->Bitmaps().size(), 2u);
+    const int boundary = source->Bitmaps().front()->Height();
+    for (const double factor : ZoomFactors) {
+        SCOPED_TRACE(factor);
+        const int w = ZoomedSize(source->Width(), factor);
+        const int h = ZoomedSize(source->Height(), factor);
+        const auto result = ResampleBilinear(*source, w, h);
+        ASSERT_EQ(result->Width(), w);
+        ASSERT_EQ(result->Height(), h);
+        if (factor <= 0.75) {
+            EXPECT_TRUE(Pixels(*result) == Reference(*source, w, h));
+            continue;
+        }
+        int acrossBoundary = 0;
+        for (int j = 0; j < h; ++j) {
+            const int sourceRow = static_cast<int>(j * (static_cast<double>(source->Height()) / h));
+            const bool nearBoundary = sourceRow >= boundary - 2 && sourceRow <= boundary + 1;
+            if (!nearBoundary && j % 97 != 0 && j != h - 1)
+                continue;
+            acrossBoundary += nearBoundary;
+            ASSERT_TRUE(RowOf(*result, j) == ReferenceRow(*source, w, h, j)) << "row " << j;
+        }
+        EXPECT_GE(acrossBoundary, 4);
     }
 }
 

@@ -287,6 +287,49 @@ TEST_F(NValEditTest, BackspaceOnAValueThatWasSet) {
     EXPECT_EQ(field.Value(), 0);
 }
 
+// The number a field's text shows: a lone sign or point is zero.
+long double Shown(const QString& text) {
+    QString number = text;
+    number.remove(',');
+    if (number.isEmpty() || number == "-")
+        return 0;
+    bool ok = false;
+    const long double value = number.toDouble(&ok);
+    EXPECT_TRUE(ok) << text.toStdString();
+    return value;
+}
+
+// After every key the text shows the value the field holds, also while a negative number of
+// several digits is edited; a typed minus stays while the number is negative.
+TEST_F(NValEditTest, TextAndValueAgreeWhileANegativeNumberIsEdited) {
+    struct Case {
+        const char* keys;
+        const char* text;
+        long double value;
+    };
+    const Case cases[] = {
+        {"-12{BS}", "-1", -1},         {"-12{BS}-", "1", 1},        {"-12{BS}--", "-1", -1},
+        {"-12{BS}-3", "13", 13},       {"-12{BS}3", "-13", -13},    {"12-{BS}-", "1", 1},
+        {"-123{BS}{BS}-", "1", 1},     {"-123{BS}{BS}{BS}", "", 0}, {"-123{BS}{BS}{BS}5", "5", 5},
+        {"-12.5{BS}{BS}-", "1", 1},    {"-1.5{BS}-", "1.", 1},      {"-10{BS}-{BS}", "", 0},
+        {"-1,234{BS}{BS}-", "12", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        const auto edit = NewField(Defaults);
+        const std::string_view keys = c.keys;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const size_t end = keys[i] == '{' ? keys.find('}', i) + 1 : i + 1;
+            Type(edit.get(), keys.substr(i, end - i));
+            EXPECT_EQ(Shown(edit->text()), edit->Value())
+                << "after " << keys.substr(0, end) << ": " << edit->text().toStdString();
+            i = end - 1;
+        }
+        EXPECT_EQ(edit->text().toStdString(), c.text);
+        EXPECT_EQ(edit->Value(), c.value);
+    }
+}
+
 TEST_F(NValEditTest, EscapeReturnsToTheValueAtTheLastFocusChange) {
     field.SetValue(42);
     Focus(field);

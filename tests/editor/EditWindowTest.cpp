@@ -111,6 +111,7 @@ struct ShapeItem {
     const char* name;
     void (TForm2::*click)();
     int32_t action;
+    friend void PrintTo(const ShapeItem& c, std::ostream* os) { *os << c.name; }
 };
 
 class EditWindowShapeTest : public EditWindowTest,
@@ -142,13 +143,56 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeItem{"OutlinedEllipse", &TForm2::D1Click, baOutlinedEllipse}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EditWindowTest, CancelledColourDialogPaintsNothing) {
-    PlaceBox(Bounds(10, 10, 10, 10));
-    form.W3Click();
-    form.N2Click();
-    EXPECT_EQ(dialogs->colorShown, 2);
-    EXPECT_EQ(Pixels(Picture()), Pixels(*original));
-    EXPECT_EQ(form.LastAction, baOutlinedRect);
+// A cancelled dialog changes nothing: not the picture, not the undo state, and the mosaic made
+// before still follows the box (its old place comes back when it moves).
+TEST_F(EditWindowTest, CancelledDialogsChangeNothing) {
+    const TRect first = Bounds(5, 5, 12, 7);
+    const TRect second = Bounds(40, 30, 12, 7);
+    const struct {
+        const char* item;
+        QAction* action;
+    } items[] = {
+        {"filled rectangle", form.W3},
+        {"outlined rectangle", form.N2},
+        {"outlined round", form.R1},
+        {"filled round", form.R2},
+        {"filled ellipse", form.N3},
+        {"outlined ellipse", form.D1},
+        {"text", form.T1},
+    };
+    for (const auto& c : items) {
+        SCOPED_TRACE(c.item);
+        LoadCutOut(*MakeRamp(80, 60));
+        PlaceBox(first);
+        form.M1Click();
+        const auto mosaic = Pixels(Picture());
+        if (c.action == form.T1)
+            AnswerTextDialog(QStringLiteral("abc"), false);
+        c.action->trigger();
+        EXPECT_EQ(Pixels(Picture()), mosaic);
+        EXPECT_EQ(Pixels(UndoPicture()), Pixels(*original));
+        EXPECT_EQ(form.LastAction, baMosaic);
+        MoveBoxTo(second);
+        EXPECT_EQ(Pixels(Picture()),
+                  OriginalWith([&](TBitmap& b) { MosaicRect(b, 5, 5, second); }));
+    }
+    EXPECT_EQ(dialogs->colorShown, 6);
+}
+
+// The text that follows the box is the one applied, not one typed later into a dialog that
+// was then closed without applying.
+TEST_F(EditWindowTest, TextFollowingTheBoxIsTheTextApplied) {
+    PlaceBox(Bounds(4, 4, 70, 30));
+    AnswerTextDialog(QStringLiteral("A"), true);
+    form.T1Click();
+    AnswerTextDialog(QStringLiteral("B"), false);
+    form.T1Click();
+    MoveBoxTo(Bounds(6, 20, 70, 30));
+    TFont font = form.Form3->FontDialog1.Font;
+    font.SetSize(24);
+    EXPECT_EQ(Pixels(Picture()), OriginalWith([&](TBitmap& b) {
+                  DrawHaloText(b.Canvas(), Bounds(6, 20, 70, 30), "A", font);
+              }));
 }
 
 TEST_F(EditWindowTest, AfterCommitMovingTheBoxChangesNothingAndUndoStillWorks) {
@@ -225,9 +269,12 @@ TEST_F(EditWindowTest, BoxReachingPastThePictureIsCutBackOnRelease) {
     EXPECT_EQ(BoxPlace(), Bounds(10, 10, 30, 30));
 }
 
+// A double click of the left button only.
 TEST_F(EditWindowTest, DoubleClickPutsTheBoxBackAtTheOrigin) {
     form.show();
     PlaceBox(Bounds(40, 30, 20, 10));
+    QTest::mouseDClick(form.Image1, Qt::MiddleButton, {}, QPoint(5, 5));
+    EXPECT_EQ(BoxPlace(), Bounds(40, 30, 20, 10));
     QTest::mouseDClick(form.Image1, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(BoxPlace(), Bounds(0, 0, 30, 30));
 }
@@ -309,17 +356,6 @@ TEST_F(EditWindowTest, TextInkIsWhiteHaloAndTextColourInsideTheBox) {
     EXPECT_GT(text, 100);
 }
 
-TEST_F(EditWindowTest, TextDialogClosedWithoutApplyingDrawsNothing) {
-    PlaceBox(Bounds(5, 5, 12, 7));
-    form.M1Click();
-    const auto mosaic = Pixels(Picture());
-    AnswerTextDialog(QStringLiteral("abc"), false);
-    form.T1Click();
-    EXPECT_EQ(form.Label1->text(), QStringLiteral("99"));
-    EXPECT_EQ(Pixels(Picture()), mosaic);
-    EXPECT_EQ(form.LastAction, baMosaic);
-}
-
 // A small picture file of one colour.
 class InsertPictureTest : public EditWindowTest {
   protected:
@@ -368,12 +404,19 @@ TEST_F(InsertPictureTest, NonLeftClickOnPictureOrBoxAlwaysShowsTheOpenDialog) {
     EXPECT_EQ(dialogs->openShown, 2);
 }
 
-TEST_F(InsertPictureTest, CancelledOpenDialogDrawsNothing) {
+// The undo state stays the picture from before the mosaic.
+TEST_F(InsertPictureTest, CancelledOpenDialogChangesNothing) {
+    PlaceBox(Bounds(5, 5, 12, 7));
+    form.M1Click();
+    const auto mosaic = Pixels(Picture());
     RightClickPicture();
-    form.N1Click();
+    form.N1->trigger();
     EXPECT_EQ(dialogs->openShown, 1);
-    EXPECT_EQ(Pixels(Picture()), Pixels(*original));
+    EXPECT_EQ(Pixels(Picture()), mosaic);
+    EXPECT_EQ(Pixels(UndoPicture()), Pixels(*original));
     EXPECT_EQ(form.LastAction, baCommitted);
+    form.U1Click();
+    EXPECT_EQ(Pixels(Picture()), Pixels(*original));
 }
 
 TEST_F(InsertPictureTest, PictureThatCannotBeLoadedLeavesTheWindowAsItWas) {

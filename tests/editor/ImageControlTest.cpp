@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "Canvas.h"
@@ -26,14 +28,20 @@ TEST(ImageControlTest, WithoutAutoSizeTheSizeStays) {
     EXPECT_EQ(image.size(), QSize(5, 6));
 }
 
-class ImagePaintTest : public ::testing::TestWithParam<TPixelFormat> {};
+struct PaintCase {
+    const char* name;
+    TPixelFormat format;
+    friend void PrintTo(const PaintCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ImagePaintTest : public ::testing::TestWithParam<PaintCase> {};
 
 // The picture appears unscaled and upright from the control's top-left corner.
 TEST_P(ImagePaintTest, ShowsThePictureUpright) {
     auto bitmap = MakeBitmap(7, 5, [](int x, int y) {
         return x == 0 && y == 0 ? clRed : y == 4 ? clBlue : clWhite;
     });
-    bitmap->SetPixelFormat(GetParam());
+    bitmap->SetPixelFormat(GetParam().format);
     TImage image;
     image.SetAutoSize(true);
     image.Picture().Assign(bitmap.get());
@@ -47,7 +55,7 @@ TEST_P(ImagePaintTest, ShowsThePictureUpright) {
 // Pictures Qt cannot read in place are shown through a copy, which drawing must renew.
 TEST_P(ImagePaintTest, ShowsWhatIsDrawnOnThePicture) {
     auto bitmap = MakeSolid(4, 4, clWhite);
-    bitmap->SetPixelFormat(GetParam());
+    bitmap->SetPixelFormat(GetParam().format);
     TImage image;
     image.SetAutoSize(true);
     image.Picture().Assign(bitmap.get());
@@ -56,7 +64,11 @@ TEST_P(ImagePaintTest, ShowsWhatIsDrawnOnThePicture) {
     EXPECT_EQ(image.grab().toImage().pixelColor(2, 3), QColor(Qt::black));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ImagePaintTest, ::testing::Values(pf24bit, pf32bit, pf8bit));
+INSTANTIATE_TEST_SUITE_P(Formats, ImagePaintTest,
+                         ::testing::Values(PaintCase{"Bits24", pf24bit},
+                                           PaintCase{"Bits32", pf32bit},
+                                           PaintCase{"Palette8", pf8bit}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct MouseRecord {
     const char* what;

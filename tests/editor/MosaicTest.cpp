@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "EditorTestSupport.h"
 
 namespace {
@@ -22,11 +25,17 @@ int BlockRowAverage(int y) {
     return y <= 5 ? 3 : 7;  // 6.5 rounds up
 }
 
-class MosaicBoxTest : public ::testing::TestWithParam<TRect> {};
+struct BoxCase {
+    const char* name;
+    TRect rect;
+    friend void PrintTo(const BoxCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MosaicBoxTest : public ::testing::TestWithParam<BoxCase> {};
 
 TEST_P(MosaicBoxTest, BlocksOfFiveWithPartialEdgeBlocks) {
     auto bitmap = MakeGrid(20, 12);
-    MosaicRect(*bitmap, 5, 5, GetParam());
+    MosaicRect(*bitmap, 5, 5, GetParam().rect);
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 20; ++x) {
             const bool inside = x >= 2 && x < 14 && y >= 1 && y < 8;
@@ -41,7 +50,9 @@ TEST_P(MosaicBoxTest, BlocksOfFiveWithPartialEdgeBlocks) {
 
 // The same box given corner to corner and reversed.
 INSTANTIATE_TEST_SUITE_P(Rectangles, MosaicBoxTest,
-                         ::testing::Values(Bounds(2, 1, 12, 7), Rect(14, 8, 2, 1)));
+                         ::testing::Values(BoxCase{"CornerToCorner", Bounds(2, 1, 12, 7)},
+                                           BoxCase{"Reversed", Rect(14, 8, 2, 1)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MosaicRectTest, BoxStartingLeftOfAndAboveThePictureIsClipped) {
     auto bitmap = MakeGrid(10, 10);
@@ -68,6 +79,7 @@ struct NoChangeCase {
     int blockWidth;
     int blockHeight;
     TRect rect;
+    friend void PrintTo(const NoChangeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MosaicNoChangeTest : public ::testing::TestWithParam<NoChangeCase> {};

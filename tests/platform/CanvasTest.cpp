@@ -390,6 +390,27 @@ TEST(Canvas, PixelsReadAndWriteThroughThePalette) {
     EXPECT_EQ(canvas.Pixel(0, -1), clNone);
 }
 
+// A palette selected into the canvas names the colours of palette indices, until the one
+// before is selected back.
+TEST(Canvas, PaletteIndicesNameTheSelectedPalettesColours) {
+    auto bitmap = WhiteBitmap(pf24bit, 3, 1);
+    TCanvas& canvas = bitmap->Canvas();
+    const HPALETTE picture = CreatePalette({{0, 0, 0, 0}, {10, 20, 30, 0}});
+    EXPECT_EQ(canvas.SelectedPalette(), nullptr);
+    {
+        const TPaletteSelection selected(canvas, picture);
+        EXPECT_EQ(canvas.SelectedPalette(), picture);
+        canvas.SetPixel(0, 0, 0x01000001);
+        canvas.Brush.Color = 0x01000001;
+        canvas.FillRect(Rect(1, 0, 2, 1));
+    }
+    EXPECT_EQ(canvas.SelectedPalette(), nullptr);
+    EXPECT_EQ(canvas.Pixel(0, 0), RGB(10, 20, 30));
+    EXPECT_EQ(canvas.Pixel(1, 0), RGB(10, 20, 30));
+    EXPECT_EQ(canvas.SelectPalette(picture), nullptr);
+    EXPECT_EQ(canvas.SelectPalette(nullptr), picture);
+}
+
 TEST(Canvas, FontSizesConvertBetweenPointsAndPixels) {
     TFont font;
     EXPECT_EQ(font.Name, "ＭＳ Ｐゴシック");
@@ -454,6 +475,19 @@ TEST(Canvas, TextOutFillsTheCellWithASolidBrush) {
     EXPECT_EQ(ink.top, 3);
     EXPECT_EQ(ink.right, 4 + canvas.TextWidth("Hi"));
     EXPECT_EQ(ink.bottom, 3 + canvas.TextHeight("Hi"));
+}
+
+// Read right to left, the text's closing mark stands at its left, as "!a" read left to right.
+TEST(Canvas, TextOutReadsRightToLeftWithTheTextFlag) {
+    const auto drawn = [](const char* text, unsigned flags) {
+        auto bitmap = WhiteBitmap(pf24bit, 40, 20);
+        bitmap->Canvas().Font.Color = clBlack;
+        bitmap->Canvas().TextFlags = flags;
+        bitmap->Canvas().TextOut(4, 2, text);
+        return Art(*bitmap);
+    };
+    EXPECT_EQ(drawn("a!", ETO_RTLREADING), drawn("!a", 0));
+    EXPECT_NE(drawn("a!", ETO_RTLREADING), drawn("a!", 0));
 }
 
 TEST(Canvas, DrawTextHandlesPrefixesTabsAndWordBreaks) {

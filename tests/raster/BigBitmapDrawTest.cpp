@@ -124,6 +124,32 @@ TEST(BigBitmapCanvas, MoveToMovesThePenOfEveryStrip) {
         EXPECT_EQ(strip->Canvas().PenPos(), (TPoint{7, 2}));
 }
 
+TEST(BigBitmapCanvas, PreparedStripsTakeItsToolsAndTextFlagsInBigBitmapCoordinates) {
+    TBigBitmap big;
+    big.SetBitmaps(kOneRowStripWidth, 3, bbpf24bit);
+    TBigBitmapCanvas& canvas = big.Canvas();
+    canvas.Font.Color = clRed;
+    canvas.Brush.Color = clBlue;
+    canvas.Pen.Width = 3;
+    canvas.CopyMode = cmSrcInvert;
+    canvas.TextFlags = ETO_RTLREADING;
+    {
+        const TStripCanvases prepared(canvas);
+        for (size_t k = 0; k < big.Bitmaps().size(); ++k) {
+            SCOPED_TRACE(k);
+            const TCanvas& strip = big.Bitmaps()[k]->Canvas();
+            EXPECT_EQ(strip.Font.Color, clRed);
+            EXPECT_EQ(strip.Brush.Color, clBlue);
+            EXPECT_EQ(strip.Pen.Width, 3);
+            EXPECT_EQ(strip.CopyMode, cmSrcInvert);
+            EXPECT_EQ(strip.TextFlags, ETO_RTLREADING);
+            EXPECT_EQ(strip.WindowOrg(), (TPoint{0, static_cast<int>(k)}));
+        }
+    }
+    for (const auto& strip : big.Bitmaps())
+        EXPECT_EQ(strip->Canvas().WindowOrg(), (TPoint{0, 0}));
+}
+
 TEST(BigBitmapDraw, EmptyPictureDrawsNothing) {
     TBigBitmap big;
     big.DrawMode = 7;  // not even looked at
@@ -212,6 +238,32 @@ TEST(BigBitmapDraw, TiledModeShowsPalettePicturesThroughTheirPalette) {
     big.Draw(target.Canvas(), Rect(0, 0, 300, 2));
     EXPECT_EQ(PixelOf(target, 10, 1), RGB(200, 0, 0));
     EXPECT_EQ(PixelOf(target, 290, 0), RGB(0, 0, 200));
+}
+
+// While the tiles go to the target, the picture's palette is realized there; the target's own
+// selection comes back afterwards. With the target's settings kept, it is left alone.
+TEST(BigBitmapDraw, TiledModeRealizesThePicturesPaletteWhileDrawing) {
+    TBigBitmap big;
+    big.SetBitmaps(300, 2, bbpf8bit);
+    big.SetPalette(CreatePalette({{200, 0, 0, 0}, {0, 0, 200, 0}}));
+    big.DrawMode = 1;
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        big.KeepCanvasSettings = keep;
+        TBitmap target;
+        MakeTarget(target, 300, 2, clLime);
+        const HPALETTE own = CreatePalette({{1, 2, 3, 0}});
+        target.Canvas().SelectPalette(own);
+        std::vector<HPALETTE> whileDrawing;
+        target.OnChange = [&](TObject*) {
+            whileDrawing.push_back(target.Canvas().SelectedPalette());
+        };
+        big.Draw(target.Canvas(), Rect(0, 0, 300, 2));
+        ASSERT_FALSE(whileDrawing.empty());
+        for (const HPALETTE& selected : whileDrawing)
+            EXPECT_EQ(selected, keep ? own : big.Palette());
+        EXPECT_EQ(target.Canvas().SelectedPalette(), own);
+    }
 }
 
 TEST(BigBitmapDraw, KeepCanvasSettingsUsesTheTargetsCopyMode) {

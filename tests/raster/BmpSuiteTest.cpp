@@ -246,18 +246,46 @@ TEST(BmpSuite, QuestionableFilesMatchQtOrAreRefused) {
     }
 }
 
-// Bad files: an error or a picture, never a read out of bounds (the sanitizer build watches).
-TEST(BmpSuite, BadFilesFailCleanly) {
+// Bad files: each is refused with its own message, or read where what is wrong does not matter
+// (an empty string); never a read out of bounds (the sanitizer build watches).
+TEST(BmpSuite, BadFilesAreRefusedWithTheirMessage) {
+    const std::map<QString, std::string> expected = {
+        {"b/badbitcount.bmp", "LoadDIBFromStream: Invalid BitCout"},
+        {"b/badbitssize.bmp", ""},  // the image size field is not used
+        {"b/baddens1.bmp", ""},     // nor are the resolutions
+        {"b/baddens2.bmp", ""},
+        {"b/badfilesize.bmp", "Stream read error"},
+        {"b/badheadersize.bmp", ""},   // bytes beyond the first 52 of a header are skipped
+        {"b/badpalettesize.bmp", ""},  // colours used beyond 256 read 256
+        {"b/badplanes.bmp", ""},       // the plane count is not used
+        {"b/badrle.bmp", "Convert8BitRLETo8BitRGB: Bad RLE Data 4"},
+        {"b/badrle4.bmp", "Convert4BitRLETo4BitRGB: Bad RLE Data 8"},
+        {"b/badrle4bis.bmp", "Convert4BitRLETo4BitRGB: Bad RLE Data 6"},
+        {"b/badrle4ter.bmp", "Convert4BitRLETo4BitRGB: Bad RLE Data 6"},
+        {"b/badrlebis.bmp", "Convert8BitRLETo8BitRGB: Bad RLE Data 2"},
+        {"b/badrleter.bmp", "Convert8BitRLETo8BitRGB: Bad RLE Data 2"},
+        {"b/badwidth.bmp", "LoadDIBFromStream: Invalid Width"},
+        {"b/pal8badindex.bmp", ""},  // indices beyond the palette are kept as they are
+        {"b/reallybig.bmp", "Stream read error"},
+        {"b/rgb16-880.bmp", "TBigBitmap.LoadFromStream: Invalid Masks"},
+        {"b/rletopdown.bmp", ""},  // RLE rows stored top-down are read in that order
+        {"b/shortfile.bmp", "Stream read error"},
+        {"x/ba-bm.bmp", "LoadDIBFromStream: File type is invalid"},
+    };
+    int seen = 0;
     for (const char* folder : {"b", "x"}) {
         const QStringList files = FilesIn(folder);
         ASSERT_FALSE(files.isEmpty());
         for (const QString& name : files) {
-            SCOPED_TRACE(name.toStdString());
+            const QString key = QString::fromLatin1(folder) + "/" + name;
+            SCOPED_TRACE(key.toStdString());
+            ASSERT_EQ(expected.count(key), 1u) << "a file without an expected outcome";
+            ++seen;
             std::string error;
-            const auto ours = Ours(kSuite + folder + "/" + name, error);
-            if (!ours) {
-                EXPECT_FALSE(error.empty());
-            }
+            const auto ours = Ours(kSuite + key, error);
+            EXPECT_EQ(error, expected.at(key));
+            EXPECT_EQ(ours.has_value(), expected.at(key).empty());
         }
     }
+    EXPECT_EQ(seen, static_cast<int>(expected.size()));
 }
