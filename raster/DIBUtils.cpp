@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "ByteReader.h"
+
 namespace {
 
 constexpr uint32_t kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
@@ -209,8 +211,7 @@ TDIBRows DIBRows(const BITMAPINFOHEADER& header, int bitCount, const char* calle
     TDIBRows rows;
     rows.RowSize = BytesPerRow(header.biWidth, bitCount);
     rows.Count = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
-    // Both factors are non-negative; a product past 64 bits is refused.
-    if (rows.RowSize != 0 && rows.Count > std::numeric_limits<int64_t>::max() / rows.RowSize)
+    if (!PaddedRowsBytes(header.biWidth, rows.Count, bitCount))
         throw EDIBUtilsError(std::string(caller) + ": Invalid Size");
     return rows;
 }
