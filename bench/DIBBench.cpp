@@ -1,5 +1,7 @@
 // The DIB library on a 6000 × 4000 picture: loading the 24-bit photograph from its BMP file
-// (path in ZD_PHOTO_BMP) and decoding RLE8 data of a flat-colour picture.
+// (path in ZD_PHOTO_BMP), decoding RLE8 data of a flat-colour picture, and reducing the
+// photograph to 8 bits with each quality. With ZD_REDUCED_OUT set, the reduced photographs are
+// written there as BMP files (low.bmp, high.bmp) for the comparison of their quality.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -56,6 +58,38 @@ void BM_DecodeFlatRLE8(benchmark::State& state) {
     state.counters["codes_bytes"] = codes.ImageSize;
 }
 BENCHMARK(BM_DecodeFlatRLE8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReducePhotoTo8Bit(benchmark::State& state) {
+    const std::string path = PhotoPath();
+    if (path.empty()) {
+        state.SkipWithError("ZD_PHOTO_BMP names no BMP file");
+        return;
+    }
+    const auto quality = static_cast<TZdConvertQuality>(state.range(0));
+    TZdDIB photo;
+    photo.LoadFromFile(path);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto dib = std::make_unique<TZdDIB>();
+        dib->Assign(&photo);
+        // Setting no palette copies the shared store: the conversion then copies nothing.
+        dib->SetPalette(nullptr);
+        state.ResumeTiming();
+        dib->ConvertQuality = quality;
+        dib->SetPixelFormat(zdPf8Bit);
+        state.PauseTiming();
+        if (const char* out = std::getenv("ZD_REDUCED_OUT"))
+            dib->SaveToFile(std::string(out) + (quality == zdcqLow ? "/low.bmp" : "/high.bmp"));
+        dib.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ReducePhotoTo8Bit)
+    ->ArgName("high")
+    ->Arg(zdcqLow)
+    ->Arg(zdcqHigh)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

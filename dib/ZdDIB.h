@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -104,6 +105,10 @@ class TZdInternalDIB {
     // Drops the cached palette; the colours count as changed.
     void UpdatePalette();
     TZdPixelFormat GetPixelFormat() const;
+    // Converts the pixels to the format (a halftone request included) step by step. The store
+    // changes only when the last step succeeds; a failed step leaves it exactly as it was.
+    void SetPixelsFormat(TZdPixelFormat value, TZdConvertQuality quality,
+                         const std::function<void()>& progress, TColor monochrome);
 
   private:
     bool useFMO_;
@@ -144,6 +149,9 @@ class TZdDIB : public TZdGraphic {
     void SetBitCount(int bitCount);
     bool UseFMO() const;
     TZdPixelFormat PixelFormat() const;
+    // Converts the pixels, reporting the long reductions through OnProgress. Setting the current
+    // format does nothing; a conversion that fails leaves the DIB exactly as it was.
+    void SetPixelFormat(TZdPixelFormat format);
 
     TZdConvertQuality ConvertQuality = zdcqLow;
     // Reduction to 1 bit keeps pixels of exactly this colour white.
@@ -185,6 +193,9 @@ class TZdDIB : public TZdGraphic {
     std::shared_ptr<TZdInternalDIB> NewStore(int width, int height, int bitCount,
                                              int colorsUsed) const;
     void AssignBitmap(const TBitmap& bitmap);
+    void DrawPlain(TCanvas& canvas, const TRect& rect) const;
+    void DrawHalftone(TCanvas& canvas, const TRect& rect) const;
+    void ReportProgress();
     void AssignToBitmap(TBitmap& bitmap) const;
 
     std::shared_ptr<TZdInternalDIB> internal_;
@@ -253,5 +264,36 @@ TZdDIBInfos Convert8BitRLETo8BitRGB(const TZdDIBInfos& source, bool useFMO);
 TZdDIBInfos Convert4BitRLETo4BitRGB(const TZdDIBInfos& source, bool useFMO);
 TZdDIBInfos Convert8BitRGBTo8BitRLE(const TZdDIBInfos& source, bool useFMO);
 TZdDIBInfos Convert4BitRGBTo4BitRLE(const TZdDIBInfos& source, bool useFMO);
+
+// Called once per leaf position of a median cut: 2^depth calls per reduction.
+using TProgressCallback = std::function<void()>;
+
+// The pixel format conversions: each returns a new record with new pixel memory, keeps width,
+// height and row order, and leaves the source as it was. Expansions keep the colour table.
+TZdDIBInfos Convert1BitRGBTo4BitRGB(const TZdDIBInfos& source, bool useFMO);
+TZdDIBInfos Convert1BitRGBTo8BitRGB(const TZdDIBInfos& source, bool useFMO);
+TZdDIBInfos Convert4BitRGBTo8BitRGB(const TZdDIBInfos& source, bool useFMO);
+TZdDIBInfos Convert1BitRGBToTrueColor(const TZdDIBInfos& source, bool useFMO);
+TZdDIBInfos Convert4BitRGBToTrueColor(const TZdDIBInfos& source, bool useFMO);
+TZdDIBInfos Convert8BitRGBToTrueColor(const TZdDIBInfos& source, bool useFMO);
+// Pixels of exactly the monochrome colour (0x00BBGGRR) become white, all others black.
+TZdDIBInfos ConvertTrueColorTo1BitRGB(const TZdDIBInfos& source, bool useFMO, TColor monochrome);
+TZdDIBInfos Convert8BitTo1BitRGB(const TZdDIBInfos& source, bool useFMO, TColor monochrome);
+TZdDIBInfos Convert4BitRGBTo1BitRGB(const TZdDIBInfos& source, bool useFMO, TColor monochrome);
+// Palettes made by a variance-driven median cut: over the used colour table entries, over a
+// 5-6-5 histogram of the pixels (Low), or over every pixel with a split tree (High).
+TZdDIBInfos Convert8BitRGBTo4BitRGB(const TZdDIBInfos& source, bool useFMO,
+                                    const TProgressCallback& progress);
+TZdDIBInfos ConvertTrueColorTo8BitRGBLow(const TZdDIBInfos& source, bool useFMO,
+                                         const TProgressCallback& progress);
+TZdDIBInfos ConvertTrueColorTo4BitRGBLow(const TZdDIBInfos& source, bool useFMO,
+                                         const TProgressCallback& progress);
+TZdDIBInfos ConvertTrueColorTo8BitRGBHigh(const TZdDIBInfos& source, bool useFMO,
+                                          const TProgressCallback& progress);
+TZdDIBInfos ConvertTrueColorTo4BitRGBHigh(const TZdDIBInfos& source, bool useFMO,
+                                          const TProgressCallback& progress);
+// The 215-colour halftone (8 bits) and black and white (1 bit), by serpentine error diffusion.
+TZdDIBInfos ConvertToHalfTone(const TZdDIBInfos& source, bool useFMO);
+TZdDIBInfos ConvertToHalfToneBW(const TZdDIBInfos& source, bool useFMO);
 
 }  // namespace ZdDIB

@@ -178,6 +178,13 @@ void TZdDIB::AssignToBitmap(TBitmap& bitmap) const {
 }
 
 void TZdDIB::Draw(TCanvas& canvas, const TRect& rect) const {
+    if (HalftoneMode == zdhmNone)
+        DrawPlain(canvas, rect);
+    else
+        DrawHalftone(canvas, rect);
+}
+
+void TZdDIB::DrawPlain(TCanvas& canvas, const TRect& rect) const {
     const TZdInternalDIB& store = *internal_;
     // Drawing takes uncompressed rows only.
     const TZdDIBInfos decoded = ZdDIB::Uncompressed(store.DIBInfos);

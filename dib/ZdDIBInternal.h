@@ -2,6 +2,8 @@
 
 // Helpers the library's units share.
 
+#include <vector>
+
 #include "ZdDIB.h"
 #include "ZdDIBAssert.h"
 
@@ -13,5 +15,14 @@ HPALETTE ShownPalette(const TZdDIBInfos& infos);
 // RLE data expanded into a record of its own (heap memory); a record without pixel memory for
 // data that is not compressed.
 TZdDIBInfos Uncompressed(const TZdDIBInfos& infos);
+
+// The number of rows, |biHeight|.
+int64_t RowCount(const BITMAPINFOHEADER& header);
+
+// A conversion's result: the source's header and colour table over new zero-filled rows of the
+// bit count, uncompressed.
+TZdDIBInfos ConvertedRecord(const TZdDIBInfos& source, int bitCount, bool useFMO);
+// Makes the colours the whole colour table (the entries behind them black) and its count.
+void SetColorTable(TZdDIBInfos& infos, const std::vector<RGBQUAD>& colors);
 
 }  // namespace ZdDIB

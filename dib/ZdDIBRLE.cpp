@@ -33,10 +33,6 @@ constexpr TFlavour kRLE4{
     throw EZdDIBBadDIBType(std::string(name) + ": Invalid Bitcount & Compression Combination");
 }
 
-int64_t RowCount(const BITMAPINFOHEADER& h) {
-    return std::llabs(int64_t{h.biHeight});
-}
-
 TZdDIBInfos Expand(const TZdDIBInfos& source, bool useFMO, const TFlavour& flavour) {
     const BITMAPINFOHEADER& h = source.Header;
     if (h.biBitCount != flavour.Bits || h.biCompression != flavour.Compression)

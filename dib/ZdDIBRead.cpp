@@ -58,10 +58,6 @@ void DefaultResolutions(BITMAPINFOHEADER& h) {
         h.biYPelsPerMeter = kResolution;
 }
 
-int64_t RowCount(const BITMAPINFOHEADER& h) {
-    return std::llabs(int64_t{h.biHeight});
-}
-
 // What every image must pass before pixel memory is asked for: a size, a bit count and
 // compression that a DIB can hold (RLE only with its depth, bit fields only with 16 and 32 bits),
 // and no more pixels than one DIB may have.

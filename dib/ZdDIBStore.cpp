@@ -1,8 +1,7 @@
 // The shared pixel store and the helpers of the DIB record.
 #include <cstdlib>
 
-#include "ZdDIB.h"
-#include "ZdDIBAssert.h"
+#include "ZdDIBInternal.h"
 
 namespace ZdDIB {
 
@@ -85,6 +84,10 @@ TZdDIBInfos CreateDIBInfos(int width, int height, int bitCount, int colorsUsed, 
     h.biYPelsPerMeter = 3780;
     h.biClrUsed = static_cast<uint32_t>(colorsUsed);
     return infos;
+}
+
+int64_t RowCount(const BITMAPINFOHEADER& header) {
+    return std::llabs(int64_t{header.biHeight});
 }
 
 HPALETTE GetPaletteFromDIBInfos(const TZdDIBInfos& infos) {
