@@ -366,10 +366,11 @@ TEST(ZdDIBConvert, SourcesThatAConversionDoesNotTake) {
          },
          4, BI_RGB, "ConvertTrueColorTo4BitRGBHigh: Invalid Bitcount"},
     };
-    for (const auto& [convert, bits, compression, message] : cases) {
+    for (const auto& c : cases) {
+        const char* message = std::get<3>(c);
         SCOPED_TRACE(message);
-        const TZdDIBInfos source = Record(4, 1, bits, compression, Bytes(12));
-        ExpectError<EZdDIBBadDIBType>([&] { convert(source); }, message);
+        const TZdDIBInfos source = Record(4, 1, std::get<1>(c), std::get<2>(c), Bytes(12));
+        ExpectError<EZdDIBBadDIBType>([&] { std::get<0>(c)(source); }, message);
     }
     const std::vector<std::tuple<Convert, int, uint32_t, std::string>> asserted = {
         {[](const TZdDIBInfos& s) { return ZdDIB::ConvertToHalfTone(s, false); }, 8, BI_RLE8,

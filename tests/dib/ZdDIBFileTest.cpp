@@ -131,11 +131,11 @@ TEST(ZdDIBFile, RefusalsLeaveTheDIBAsItWas) {
              b.Height = -100000;
          })},
     };
-    for (const auto& [message, bytes] : invalid) {
-        SCOPED_TRACE(message);
+    for (const auto& c : invalid) {
+        SCOPED_TRACE(c.first);
         TZdDIB dib;
         Hold(dib);
-        ExpectError<EZdDIBInvalidDIB>([&] { LoadBytes(dib, bytes); }, message);
+        ExpectError<EZdDIBInvalidDIB>([&] { LoadBytes(dib, c.second); }, c.first);
         ExpectHeld(dib);
     }
     const std::vector<std::pair<const char*, Bytes>> unreadable = {
@@ -454,10 +454,10 @@ TEST(ZdDIBFile, ClipboardRefusals) {
         ExpectHeld(dib);
     }
     TZdDIB dib;
-    for (const auto& [format, data] :
+    for (const auto& c :
          std::vector<std::pair<uint16_t, HGLOBAL>>{{CF_BITMAP, block(packed)}, {CF_DIB, nullptr}})
         ExpectError<EInvalidGraphic>(
-            [&] { dib.LoadFromClipboardFormat(format, data, nullptr); },
+            [&] { dib.LoadFromClipboardFormat(c.first, c.second, nullptr); },
             "TZdDIB.LoadFromClipboardFormat: Invalid Clipboard Format or No Data");
     dib.LoadFromClipboardFormat(CF_DIB, block(packed), nullptr);
     EXPECT_EQ(dib.Width(), 4);

@@ -99,12 +99,12 @@ TEST(ZdDIB, SetterRefusalsLeaveThePicture) {
          },
          "TZdInternalDIB.CreateDIB: Invalid Parameters"},
     };
-    for (const auto& [change, message] : cases) {
-        SCOPED_TRACE(message);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
         TZdDIB dib;
         Fill(dib, 3, 2, 8);
         const Bytes before = PixelBytes(dib);
-        ExpectError<EZdDIBInvalidDIBPara>([&] { change(dib); }, message);
+        ExpectError<EZdDIBInvalidDIBPara>([&] { c.first(dib); }, c.second);
         if (dib.Width() == 3) {
             EXPECT_EQ(PixelBytes(dib), before);
             EXPECT_EQ(dib.Height(), 2);
