@@ -35,13 +35,13 @@ void BM_LoadPhotoBmp(benchmark::State& state) {
         dib.reset();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * ZdDIB::RowSize(kWidth, 24) * kHeight);
+    state.SetBytesProcessed(state.iterations() * BytesPerRow(kWidth, 24) * kHeight);
 }
 BENCHMARK(BM_LoadPhotoBmp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Bands of one colour 50 rows high, so every row is a few runs of 255 pixels.
 TZdDIBInfos FlatRLE8() {
-    const auto rowSize = ZdDIB::RowSize(kWidth, 8);
+    const auto rowSize = BytesPerRow(kWidth, 8);
     TZdDIBInfos flat = ZdDIB::CreateDIBInfos(kWidth, kHeight, 8, 256, false);
     for (int y = 0; y < kHeight; ++y)
         std::memset(flat.Bits() + y * rowSize, y / 50, static_cast<size_t>(rowSize));
@@ -54,7 +54,7 @@ void BM_DecodeFlatRLE8(benchmark::State& state) {
         const TZdDIBInfos rows = ZdDIB::Convert8BitRLETo8BitRGB(codes, true);
         benchmark::DoNotOptimize(rows.Bits());
     }
-    state.SetBytesProcessed(state.iterations() * ZdDIB::RowSize(kWidth, 8) * kHeight);
+    state.SetBytesProcessed(state.iterations() * BytesPerRow(kWidth, 8) * kHeight);
     state.counters["codes_bytes"] = codes.ImageSize;
 }
 BENCHMARK(BM_DecodeFlatRLE8)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -117,7 +117,7 @@ void TZdDIB::SetBitCount(int bitCount) {
         throw EZdDIBInvalidDIBPara("TZdDIB.SetBitCount: Invalid BitCount");
     if (bitCount == store.DIBInfos.Header.biBitCount)
         return;
-    ReplaceStore(NewStore(store.Width, store.Height, bitCount, ZdDIB::ColorCountOfBits(bitCount)));
+    ReplaceStore(NewStore(store.Width, store.Height, bitCount, ColorCountOfBits(bitCount)));
 }
 
 HPALETTE TZdDIB::GetPalette() const {

@@ -227,7 +227,6 @@ namespace ZdDIB {
 // Every new DIB keeps its pixels in a file mapping while this is set.
 extern bool DefaultUseFMO;
 
-int ColorCountOfBits(int bitCount);
 // The pixel format of a header's bit count and compression; EZdDIBInvalidDIB for pairs that no
 // DIB holds.
 TZdPixelFormat PixelFormatOf(const BITMAPINFOHEADER& header);
@@ -235,10 +234,6 @@ TZdPixelFormat PixelFormatOf(const BITMAPINFOHEADER& header);
 // top-down rows. EZdDIBInvalidDIBPara "TZdInternalDIB.CreateDIB: Invalid Parameters" for
 // parameters no DIB can have, or pixels beyond kMaxPixelBytes.
 TZdDIBInfos CreateDIBInfos(int width, int height, int bitCount, int colorsUsed, bool useFMO);
-// Bytes of one stored row: rows are padded to a multiple of 4 bytes.
-int64_t RowSize(int64_t width, int bitCount);
-// The shift that brings a mask's value into 128 … 255: positive shifts right, negative left.
-int MaskShift(uint32_t mask);
 // A palette of the record's biClrUsed colour entries; null when it has none.
 HPALETTE GetPaletteFromDIBInfos(const TZdDIBInfos& infos);
 

@@ -17,7 +17,7 @@ int DIBBitsOf(TPixelFormat format) {
 // The colour table that a palette bitmap's pixels index, 2^bits entries (black past its palette).
 void CopyColorTable(const TBitmap& bitmap, TZdDIBInfos& infos) {
     const TColorTable table(bitmap.Palette());
-    const int count = ZdDIB::ColorCountOfBits(infos.Header.biBitCount);
+    const int count = ColorCountOfBits(infos.Header.biBitCount);
     for (int i = 0; i < count; ++i) {
         const TRgb32 c = table.Colors[static_cast<size_t>(i)];
         infos.Colors[static_cast<size_t>(i)] = {static_cast<uint8_t>(c),
@@ -30,7 +30,7 @@ void CopyColorTable(const TBitmap& bitmap, TZdDIBInfos& infos) {
 void WidenRows(const TBitmap& bitmap, TZdDIBInfos& infos) {
     const int width = bitmap.Width();
     const TColorTable table(bitmap.Palette());
-    const auto rowSize = static_cast<size_t>(ZdDIB::RowSize(width, 24));
+    const auto rowSize = static_cast<size_t>(BytesPerRow(width, 24));
     std::vector<TRgb32> colors(static_cast<size_t>(width));
     for (int y = 0; y < bitmap.Height(); ++y) {
         ReadRow(bitmap.PixelFormat(), bitmap.ScanLine(y), 0, width, table, colors.data());
@@ -136,7 +136,7 @@ void TZdDIB::AssignBitmap(const TBitmap& bitmap) {
     } else {
         WidenRows(bitmap, infos);
     }
-    infos.Header.biClrUsed = static_cast<uint32_t>(ZdDIB::ColorCountOfBits(bits));
+    infos.Header.biClrUsed = static_cast<uint32_t>(ColorCountOfBits(bits));
     if (IsPaletteFormat(bitmap.PixelFormat()))
         CopyColorTable(bitmap, infos);
     store->UpdatePalette();

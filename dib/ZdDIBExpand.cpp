@@ -43,8 +43,8 @@ void PutIndex(uint8_t* row, int64_t x, int bits, int index) {
 // Calls each(source row, target row) for every stored row.
 template <typename Each>
 void ForEachRow(const TZdDIBInfos& source, const TZdDIBInfos& target, Each each) {
-    const int64_t from = RowSize(source.Header.biWidth, source.Header.biBitCount);
-    const int64_t to = RowSize(target.Header.biWidth, target.Header.biBitCount);
+    const int64_t from = BytesPerRow(source.Header.biWidth, source.Header.biBitCount);
+    const int64_t to = BytesPerRow(target.Header.biWidth, target.Header.biBitCount);
     for (int64_t y = 0; y < RowCount(source.Header); ++y)
         each(source.Bits() + y * from, target.Bits() + y * to);
 }
@@ -118,7 +118,7 @@ TZdDIBInfos ConvertedRecord(const TZdDIBInfos& source, int bitCount, bool useFMO
     h.biBitCount = static_cast<uint16_t>(bitCount);
     h.biCompression = BI_RGB;
     h.biSizeImage = 0;
-    const int64_t size = RowSize(h.biWidth, bitCount) * RowCount(h);
+    const int64_t size = BytesPerRow(h.biWidth, bitCount) * RowCount(h);
     target.Memory = GetMemory(size, useFMO);
     target.ImageSize = static_cast<int32_t>(size);
     return target;

@@ -75,8 +75,8 @@ TRGB ColorAt(const TZdDIBInfos& source, const uint8_t* row, int64_t x) {
 template <typename Quantize>
 void Diffuse(const TZdDIBInfos& source, TZdDIBInfos& target, Quantize quantize) {
     const int64_t width = source.Header.biWidth;
-    const int64_t from = RowSize(width, source.Header.biBitCount);
-    const int64_t to = RowSize(width, target.Header.biBitCount);
+    const int64_t from = BytesPerRow(width, source.Header.biBitCount);
+    const int64_t to = BytesPerRow(width, target.Header.biBitCount);
     // Entry x + 1 belongs to column x; the entries at both ends stay 0.
     std::vector<TRGB> current(static_cast<size_t>(width + 2));
     std::vector<TRGB> previous(current.size());

@@ -206,8 +206,8 @@ TZdDIBInfos WriteIndices(const TZdDIBInfos& source, bool useFMO, int bits,
                          const std::vector<RGBQUAD>& palette, IndexOf indexOf) {
     TZdDIBInfos target = ConvertedRecord(source, bits, useFMO);
     const int64_t width = source.Header.biWidth;
-    const int64_t from = RowSize(width, source.Header.biBitCount);
-    const int64_t to = RowSize(width, bits);
+    const int64_t from = BytesPerRow(width, source.Header.biBitCount);
+    const int64_t to = BytesPerRow(width, bits);
     for (int64_t y = 0; y < RowCount(source.Header); ++y) {
         const uint8_t* in = source.Bits() + y * from;
         uint8_t* out = target.Bits() + y * to;
@@ -242,7 +242,7 @@ TZdDIBInfos ReduceLow(const TZdDIBInfos& source, bool useFMO, const TProgressCal
     };
     std::vector<TBin> bins = WorkBuffer<TBin>(65536);
     const int64_t width = source.Header.biWidth;
-    const int64_t rowSize = RowSize(width, 24);
+    const int64_t rowSize = BytesPerRow(width, 24);
     for (int64_t y = 0; y < RowCount(source.Header); ++y) {
         const uint8_t* p = source.Bits() + y * rowSize;
         for (int64_t x = 0; x < width; ++x, p += 3) {
@@ -277,7 +277,7 @@ TZdDIBInfos ReduceHigh(const TZdDIBInfos& source, bool useFMO, const TProgressCa
                        int depth, const char* name) {
     CheckTrueColor(source, name);
     const int64_t width = source.Header.biWidth;
-    const int64_t rowSize = RowSize(width, 24);
+    const int64_t rowSize = BytesPerRow(width, 24);
     const int64_t rows = RowCount(source.Header);
     std::vector<TPixel> pixels = WorkBuffer<TPixel>(static_cast<size_t>(width * rows));
     for (int64_t y = 0; y < rows; ++y)
@@ -334,7 +334,7 @@ TZdDIBInfos Convert8BitRGBTo4BitRGB(const TZdDIBInfos& source, bool useFMO,
         all[j] = {c.rgbRed, c.rgbGreen, c.rgbBlue, 0, j};
     }
     const int64_t width = source.Header.biWidth;
-    const int64_t rowSize = RowSize(width, 8);
+    const int64_t rowSize = BytesPerRow(width, 8);
     for (int64_t y = 0; y < RowCount(source.Header); ++y)
         for (int64_t x = 0; x < width; ++x)
             ++all[source.Bits()[y * rowSize + x]].Weight;

@@ -38,7 +38,7 @@ TZdDIBInfos Expand(const TZdDIBInfos& source, bool useFMO, const TFlavour& flavo
     if (h.biBitCount != flavour.Bits || h.biCompression != flavour.Compression)
         BadType(flavour.Decoder);
     const int64_t rows = RowCount(h);
-    const int64_t size = RowSize(h.biWidth, flavour.Bits) * rows;
+    const int64_t size = BytesPerRow(h.biWidth, flavour.Bits) * rows;
     if (h.biWidth <= 0 || rows == 0 || size > kMaxPixelBytes)
         throw EZdDIBInvalidDIB(std::string(flavour.Decoder) + ": Bitmap is Too Big");
     TZdDIBInfos target = source.Described();
@@ -106,7 +106,7 @@ class TEncoder {
         : source_(source),
           flavour_(flavour),
           width_(source.Header.biWidth),
-          rowSize_(RowSize(width_, flavour.Bits)),
+          rowSize_(BytesPerRow(width_, flavour.Bits)),
           rows_(RowCount(source.Header)),
           out_(rowSize_ * rows_, flavour.Encoder) {}
 

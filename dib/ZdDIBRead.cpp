@@ -71,14 +71,15 @@ void CheckPicture(const BITMAPINFOHEADER& h) {
     } else {
         PixelFormatOf(h);
     }
-    const int64_t rowSize = RowSize(h.biWidth, IsBitFieldDepth(bits) ? 24 : bits);
+    const int64_t rowSize = BytesPerRow(h.biWidth, IsBitFieldDepth(bits) ? 24 : bits);
     if (RowCount(h) * rowSize > kMaxPixelBytes)
         throw EZdDIBInvalidDIB("TZdInternalDIB.LoadFromStream: Bitmap is Too Big");
 }
 
 // Uncompressed pixel bytes must fill every row: shorter data is refused rather than guessed.
 bool FillsRows(const BITMAPINFOHEADER& h, int64_t imageSize) {
-    return h.biCompression != BI_RGB || imageSize >= RowCount(h) * RowSize(h.biWidth, h.biBitCount);
+    return h.biCompression != BI_RGB ||
+           imageSize >= RowCount(h) * BytesPerRow(h.biWidth, h.biBitCount);
 }
 
 // The rest of an info header and the masks and colours behind it; returns the bytes of the

@@ -7,39 +7,6 @@ namespace ZdDIB {
 
 bool DefaultUseFMO = true;
 
-int ColorCountOfBits(int bitCount) {
-    switch (bitCount) {
-        case 1:
-            return 2;
-        case 4:
-            return 16;
-        case 8:
-            return 256;
-        default:
-            return 0;
-    }
-}
-
-int64_t RowSize(int64_t width, int bitCount) {
-    return (width * bitCount + 31) / 32 * 4;
-}
-
-int MaskShift(uint32_t mask) {
-    // A zero mask has no such shift; its callers refuse it first.
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (mask >= 256) {
-        mask >>= 1;
-        ++shift;
-    }
-    while (mask < 128) {
-        mask <<= 1;
-        --shift;
-    }
-    return shift;
-}
-
 TZdPixelFormat PixelFormatOf(const BITMAPINFOHEADER& header) {
     const uint32_t compression = header.biCompression;
     switch (header.biBitCount) {
@@ -66,7 +33,7 @@ TZdPixelFormat PixelFormatOf(const BITMAPINFOHEADER& header) {
 
 TZdDIBInfos CreateDIBInfos(int width, int height, int bitCount, int colorsUsed, bool useFMO) {
     const bool depth = bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24;
-    const int64_t size = std::llabs(int64_t{height}) * RowSize(width, bitCount);
+    const int64_t size = std::llabs(int64_t{height}) * BytesPerRow(width, bitCount);
     if (width <= 0 || height == 0 || colorsUsed < 0 || colorsUsed > 256 || !depth ||
         size > kMaxPixelBytes)
         throw EZdDIBInvalidDIBPara("TZdInternalDIB.CreateDIB: Invalid Parameters");

@@ -100,34 +100,6 @@ RGBQUAD TDIBData::ColorEntry(int index) const {
     return entry;
 }
 
-int ColorCountOfBits(int bitCount) {
-    switch (bitCount) {
-        case 1:
-            return 2;
-        case 4:
-            return 16;
-        case 8:
-            return 256;
-        default:
-            return 0;
-    }
-}
-
-int MaskShift(uint32_t mask) {
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (mask >= 256) {
-        mask >>= 1;
-        ++shift;
-    }
-    while (mask < 128) {
-        mask <<= 1;
-        --shift;
-    }
-    return shift;
-}
-
 TDIBData LoadDIBHeadersFromStream(TStream& stream, TDIBPixelExtent& pixels) {
     const int64_t start = stream.Position();
     BITMAPFILEHEADER file;

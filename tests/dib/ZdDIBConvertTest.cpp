@@ -44,7 +44,7 @@ void Make24(TZdDIB& dib, const std::vector<std::vector<TColor>>& rows) {
     dib.SetWidth(static_cast<int>(rows[0].size()));
     dib.SetHeight(static_cast<int>(rows.size()));
     const TZdDIBInfos& infos = dib.InternalDIB().DIBInfos;
-    const int64_t rowSize = ZdDIB::RowSize(dib.Width(), 24);
+    const int64_t rowSize = BytesPerRow(dib.Width(), 24);
     for (size_t y = 0; y < rows.size(); ++y) {
         uint8_t* p = infos.Bits() + static_cast<int64_t>(rows.size() - 1 - y) * rowSize;
         for (const TColor c : rows[y]) {
@@ -65,7 +65,7 @@ void MakeIndexed(TZdDIB& dib, int bits, const std::vector<TColor>& table,
         entries.push_back({GetRValue(c), GetGValue(c), GetBValue(c), 0});
     dib.SetPalette(CreatePalette(std::move(entries)));
     const TZdDIBInfos& infos = dib.InternalDIB().DIBInfos;
-    const int64_t rowSize = ZdDIB::RowSize(dib.Width(), bits);
+    const int64_t rowSize = BytesPerRow(dib.Width(), bits);
     for (size_t y = 0; y < rows.size(); ++y) {
         uint8_t* row = infos.Bits() + static_cast<int64_t>(rows.size() - 1 - y) * rowSize;
         for (size_t x = 0; x < rows[y].size(); ++x) {

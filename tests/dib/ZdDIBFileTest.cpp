@@ -317,7 +317,7 @@ TEST(ZdDIBFile, SaveThenLoadKeepsEveryFormat) {
         bmp.ColorsUsed = bits == 24 ? 0 : 2;
         if (bits != 24)
             bmp.Colors = {Quad(1, 2, 3), Quad(4, 5, 6)};
-        for (int i = 0; i < ZdDIB::RowSize(5, bits) * 3; ++i)
+        for (int i = 0; i < BytesPerRow(5, bits) * 3; ++i)
             bmp.Pixels.push_back(static_cast<uint8_t>(i * 29));
         images.push_back({std::to_string(bits) + " bits", bmp.Bytes()});
     }

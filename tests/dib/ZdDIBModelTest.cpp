@@ -227,7 +227,7 @@ TEST(ZdDIB, AssignFromBitmapsOfEveryFormat) {
         const BITMAPINFOHEADER& h = dib.InternalDIB().DIBInfos.Header;
         EXPECT_EQ(h.biHeight, 2);
         EXPECT_EQ(h.biXPelsPerMeter, 3780);
-        EXPECT_EQ(h.biClrUsed, static_cast<uint32_t>(ZdDIB::ColorCountOfBits(dib.BitCount())));
+        EXPECT_EQ(h.biClrUsed, static_cast<uint32_t>(ColorCountOfBits(dib.BitCount())));
         std::vector<TColor> shown;
         for (int i = 0; i < 8; ++i)
             shown.push_back(bitmap.Canvas().Pixel(i % 4, i / 4));

@@ -7,7 +7,7 @@ namespace {
 
 // An uncompressed bottom-up record of rows given top row first, each row's bytes without padding.
 TZdDIBInfos Rows(int width, int bits, const std::vector<Bytes>& topFirst) {
-    const auto rowSize = static_cast<size_t>(ZdDIB::RowSize(width, bits));
+    const auto rowSize = static_cast<size_t>(BytesPerRow(width, bits));
     Bytes pixels;
     for (auto row = topFirst.rbegin(); row != topFirst.rend(); ++row) {
         Bytes stored = *row;
@@ -135,7 +135,7 @@ TEST(ZdDIBRLE, EncodingThenDecodingGivesThePictureBack) {
             for (const int height : {3, -3}) {
                 SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(width) + " x " +
                              std::to_string(height));
-                const auto rowSize = static_cast<size_t>(ZdDIB::RowSize(width, bits));
+                const auto rowSize = static_cast<size_t>(BytesPerRow(width, bits));
                 Bytes pixels(rowSize * 3);
                 uint32_t seed = 7;
                 for (size_t y = 0; y < 3; ++y) {
