@@ -49,6 +49,9 @@ TPixelBlock::TPixelBlock(size_t size) : size_(size) {
                               " bytes");
 }
 
+TPixelBlock::TPixelBlock(TMappedView view)
+    : view_(std::make_unique<TMappedView>(std::move(view))), size_(view_->Size()) {}
+
 namespace {
 
 // A bitmap-sized block of white rows.
@@ -133,6 +136,20 @@ void TBitmap::Allocate(int width, int height, TPixelFormat format, HPALETTE pale
     if (format == pfCustom)
         throw EInvalidGraphic("Bitmaps of a custom pixel format cannot be made");
     TPixelBlock block(PixelBlockSize(width, height, PixelFormatBits(format)));
+    palette_ = PaletteFor(format, std::move(palette));
+    pixels_ = std::move(block);
+    width_ = width;
+    height_ = height;
+    pixelFormat_ = format;
+}
+
+void TBitmap::AllocateSection(int width, int height, TPixelFormat format, HPALETTE palette,
+                              const TFileMapping& mapping) {
+    if (format == pfCustom || format == pfDevice)
+        throw EInvalidGraphic("A DIB section needs a pixel format of a fixed layout");
+    if (PixelBlockSize(width, height, PixelFormatBits(format)) > mapping.Size())
+        throw EInvalidGraphic("The DIB section's rows do not fit its file mapping");
+    TPixelBlock block{TMappedView(mapping)};
     palette_ = PaletteFor(format, std::move(palette));
     pixels_ = std::move(block);
     width_ = width;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Colors.h"
+#include "FileMapping.h"
 #include "Graphic.h"
 
 enum TPixelFormat {
@@ -24,13 +25,15 @@ int PixelFormatBits(TPixelFormat format);
 // pf1bit, pf4bit and pf8bit index a palette.
 bool IsPaletteFormat(TPixelFormat format);
 
-// The pixel memory of a bitmap: zero-filled when allocated, freed with its owner.
+// The pixel memory of a bitmap, freed with its owner: zero-filled memory of its own, or a view of
+// a file mapping whose bytes other views share (a DIB section).
 class TPixelBlock {
   public:
     TPixelBlock() = default;
     // Raises EOutOfResources when the memory cannot be had.
     explicit TPixelBlock(size_t size);
-    uint8_t* Data() const { return data_.get(); }
+    explicit TPixelBlock(TMappedView view);
+    uint8_t* Data() const { return view_ ? view_->Data() : data_.get(); }
     size_t Size() const { return size_; }
 
   private:
@@ -38,6 +41,7 @@ class TPixelBlock {
         void operator()(uint8_t* data) const;
     };
     std::unique_ptr<uint8_t, Free> data_;
+    std::unique_ptr<TMappedView> view_;
     size_t size_ = 0;
 };
 
@@ -101,6 +105,14 @@ class TBitmap : public TGraphic {
     void LoadFromClipboardFormat(uint16_t format, const HGLOBAL& data,
                                  const HPALETTE& palette) override;
     void SaveToClipboardFormat(uint16_t& format, HGLOBAL& data, HPALETTE& palette) const override;
+
+    // Makes the bitmap a DIB section: its pixels are a new view of the mapping, whose first bytes
+    // hold the bottom-up rows of a picture of the size and format, so that whatever is drawn
+    // lands in the mapping's bytes. A later change of size or format gives the bitmap memory of
+    // its own again. EInvalidGraphic when the rows do not fit the mapping or the format has no
+    // fixed layout; EOutOfResources when no view can be made.
+    void AllocateSection(int width, int height, TPixelFormat format, HPALETTE palette,
+                         const TFileMapping& mapping);
 
     // A packed DIB: info header, colour table, pixels.
     std::vector<uint8_t> SavePackedDIB() const;

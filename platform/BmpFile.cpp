@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PixelRows.h"
+#include "RLEDecoder.h"
 
 namespace {
 
@@ -230,51 +231,12 @@ void ReadUncompressed(TStream& stream, const THeader& h, TBitmap& into) {
     }
 }
 
-// RLE4 and RLE8 rows, bottom row first. Pixels a code puts beyond the right edge are dropped,
-// rows beyond the top end the picture, and data that stops without its end code ends there;
-// pixels no code sets keep index 0.
-void DecodeRle(const std::vector<uint8_t>& data, bool fourBits, TBitmap& into) {
-    const int width = into.Width();
-    const int height = into.Height();
-    const TPixelFormat format = into.PixelFormat();
-    int x = 0;
-    int y = 0;
-    const auto put = [&](int index) {
-        if (x < width)
-            WriteIndex(format, into.ScanLine(height - 1 - y), x, index);
-        ++x;
-    };
-    const auto pixel = [&](uint8_t byte, int k) {
-        return fourBits ? (k % 2 == 0 ? byte >> 4 : byte & 15) : byte;
-    };
-    size_t i = 0;
-    while (i + 1 < data.size() && y < height) {
-        const uint8_t count = data[i];
-        const uint8_t code = data[i + 1];
-        i += 2;
-        if (count > 0) {
-            for (int k = 0; k < count; ++k)
-                put(pixel(code, k));
-        } else if (code == 0) {
-            x = 0;
-            ++y;
-        } else if (code == 1) {
-            return;
-        } else if (code == 2) {
-            if (i + 1 >= data.size())
-                return;
-            x += data[i];
-            y += data[i + 1];
-            i += 2;
-        } else {
-            const size_t bytes = fourBits ? (code + 1u) / 2 : code;
-            if (i + bytes > data.size())
-                return;
-            for (int k = 0; k < code; ++k)
-                put(pixel(data[i + static_cast<size_t>(fourBits ? k / 2 : k)], k));
-            i += (bytes + 1) & ~size_t{1};
-        }
-    }
+// Bitmaps of other programs are taken as far as they make sense: pixels a code puts outside the
+// picture are dropped, rows beyond the top end it, and data that stops without its end code ends
+// there; pixels no code sets keep index 0.
+void DecodeRle(const std::vector<uint8_t>& data, int bits, TBitmap& into) {
+    ExpandRLE(data.data(), data.size(), {into.Bits(), into.Width(), into.Height(), bits},
+              TRLEPolicy::Lenient);
 }
 
 HPALETTE ReadColorTable(TStream& stream, int count, bool core) {
@@ -330,7 +292,7 @@ void ReadDib(TStream& stream, int64_t start, uint32_t offBits, uint32_t fileSize
         stream.SetPosition(pixelStart);
         stream.ReadBuffer(data.data(), size);
         into.Allocate(static_cast<int>(h.width), rows, format, palette);
-        DecodeRle(data, h.compression == BI_RLE4, into);
+        DecodeRle(data, h.bits, into);
     } else {
         // Both sides are checked above, so the stored size fits 64 bits.
         if (available < BytesPerRow(h.width, h.bits) * rows)

@@ -62,3 +62,26 @@ constexpr uint32_t BI_BITFIELDS = 3;
 constexpr int64_t BytesPerRow(int64_t width, int bitsPerPixel) {
     return ((width * bitsPerPixel + 31) / 32) * 4;
 }
+
+// The colour-table entries of a palette depth: 2 for 1 bit, 16 for 4, 256 for 8, 0 for any other
+// bit count.
+constexpr int ColorCountOfBits(int bitCount) {
+    return bitCount == 1 ? 2 : bitCount == 4 ? 16 : bitCount == 8 ? 256 : 0;
+}
+
+// The shift that brings a bit-field mask's value into 128 … 255: positive shifts right, negative
+// left. A zero mask has no such shift and gives 0.
+constexpr int MaskShift(uint32_t mask) {
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (mask >= 256) {
+        mask >>= 1;
+        ++shift;
+    }
+    while (mask < 128) {
+        mask <<= 1;
+        --shift;
+    }
+    return shift;
+}

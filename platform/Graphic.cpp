@@ -30,7 +30,8 @@ const TGraphic* TGraphic::AssignFromOtherClass(const TPersistent* source) {
     }
 }
 
-void TGraphic::Progress(TProgressStage stage, int percentDone) {
+void TGraphic::Progress(TProgressStage stage, int percentDone, bool redrawNow, const TRect& rect,
+                        const std::string& message) {
     if (OnProgress)
-        OnProgress(this, stage, percentDone);
+        OnProgress(this, stage, percentDone, redrawNow, rect, message);
 }

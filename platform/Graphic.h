@@ -14,7 +14,11 @@
 class TCanvas;
 
 enum TProgressStage { psStarting, psRunning, psEnding };
-using TProgressEvent = std::function<void(TObject* sender, TProgressStage stage, int percentDone)>;
+// A long operation's report: its stage, how far it is, whether the picture should be redrawn
+// now, the part of the picture concerned and what is being done.
+using TProgressEvent =
+    std::function<void(TObject* sender, TProgressStage stage, int percentDone, bool redrawNow,
+                       const TRect& rect, const std::string& message)>;
 
 constexpr uint16_t CF_TEXT = 1;
 constexpr uint16_t CF_BITMAP = 2;
@@ -64,7 +68,8 @@ class TGraphic : public TPersistent {
     // through AssignTo (anything but a graphic gets the inherited assignment). Returns the source
     // when it is a graphic that refused, so that the caller can draw it instead; else null.
     const TGraphic* AssignFromOtherClass(const TPersistent* source);
-    void Progress(TProgressStage stage, int percentDone);
+    void Progress(TProgressStage stage, int percentDone, bool redrawNow = false,
+                  const TRect& rect = {}, const std::string& message = {});
 };
 
 using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;

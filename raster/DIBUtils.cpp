@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+#include "ByteReader.h"
+
 namespace {
 
 constexpr uint32_t kInfoHeaderSize = sizeof(BITMAPINFOHEADER);
@@ -98,34 +100,6 @@ RGBQUAD TDIBData::ColorEntry(int index) const {
     return entry;
 }
 
-int ColorCountOfBits(int bitCount) {
-    switch (bitCount) {
-        case 1:
-            return 2;
-        case 4:
-            return 16;
-        case 8:
-            return 256;
-        default:
-            return 0;
-    }
-}
-
-int MaskShift(uint32_t mask) {
-    if (mask == 0)
-        return 0;
-    int shift = 0;
-    while (mask >= 256) {
-        mask >>= 1;
-        ++shift;
-    }
-    while (mask < 128) {
-        mask <<= 1;
-        --shift;
-    }
-    return shift;
-}
-
 TDIBData LoadDIBHeadersFromStream(TStream& stream, TDIBPixelExtent& pixels) {
     const int64_t start = stream.Position();
     BITMAPFILEHEADER file;
@@ -209,8 +183,7 @@ TDIBRows DIBRows(const BITMAPINFOHEADER& header, int bitCount, const char* calle
     TDIBRows rows;
     rows.RowSize = BytesPerRow(header.biWidth, bitCount);
     rows.Count = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
-    // Both factors are non-negative; a product past 64 bits is refused.
-    if (rows.RowSize != 0 && rows.Count > std::numeric_limits<int64_t>::max() / rows.RowSize)
+    if (!PaddedRowsBytes(header.biWidth, rows.Count, bitCount))
         throw EDIBUtilsError(std::string(caller) + ": Invalid Size");
     return rows;
 }

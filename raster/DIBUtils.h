@@ -35,11 +35,6 @@ struct TDIBPixelExtent {
     int64_t Size = 0;
 };
 
-int ColorCountOfBits(int bitCount);
-// The shift that brings a mask's value into 128 … 255: positive shifts right, negative left.
-// A zero mask has no such shift and gives 0.
-int MaskShift(uint32_t mask);
-
 // Reads one BMP file image from the stream's position.
 TDIBData LoadDIBFromStream(TStream& stream);
 // The first half of LoadDIBFromStream: headers, masks and colour table, Bits left empty. It

@@ -10,7 +10,7 @@ packages=(
     fonts-ipafont-gothic
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth python3-pil
+    xvfb xauth python3-pil pngquant
 )
 
 missing=()

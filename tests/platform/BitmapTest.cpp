@@ -494,3 +494,21 @@ TEST(Bitmap, ContentChangesRaiseOnChange) {
         EXPECT_EQ(changes, before + 1) << what;
     }
 }
+
+TEST(Bitmap, ASectionDrawsIntoTheBytesOfItsFileMapping) {
+    // Two rows of one 24-bit pixel, 4 bytes each, the bottom row first.
+    const TFileMapping mapping(8);
+    const TMappedView own(mapping);
+    TBitmap section;
+    section.AllocateSection(1, 2, pf24bit, nullptr, mapping);
+    section.Canvas().SetPixel(0, 0, RGB(1, 2, 3));
+    EXPECT_EQ(std::vector<uint8_t>(own.Data(), own.Data() + 8),
+              (std::vector<uint8_t>{0, 0, 0, 0, 3, 2, 1, 0}));
+    own.Data()[0] = 9;
+    EXPECT_EQ(section.Canvas().Pixel(0, 1), RGB(0, 0, 9));
+
+    TBitmap tooBig;
+    EXPECT_THROW(tooBig.AllocateSection(1, 3, pf24bit, nullptr, mapping), EInvalidGraphic);
+    EXPECT_THROW(tooBig.AllocateSection(1, 1, pfDevice, nullptr, mapping), EInvalidGraphic);
+    EXPECT_TRUE(tooBig.Empty());
+}

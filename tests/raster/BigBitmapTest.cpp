@@ -8,6 +8,7 @@
 #include "BigBitmapRGB.h"
 #include "BmpFixtures.h"
 #include "Clipboard.h"
+#include "RLECases.h"
 
 namespace {
 
@@ -316,6 +317,28 @@ TEST(BigBitmap, TopDownAndBottomUpGiveTheSamePictureAcrossStrips) {
         EXPECT_EQ(std::memcmp(row, b.GetScanline(y), 3'000'000), 0);
     }
     EXPECT_EQ(Saved(a), Saved(b));
+}
+
+TEST(BigBitmap, ReadsAnotherProgramsRLERowsThatCodeTheirPadding) {
+    for (const int width : kForeignRLEWidths) {
+        SCOPED_TRACE(width);
+        TMemoryStream stream;
+        stream.LoadFromFile(ForeignRLEFile(width));
+        TBigBitmap big;
+        big.LoadFromStream(stream);
+        ASSERT_EQ(big.Width(), width);
+        ASSERT_EQ(big.Height(), kForeignRLEHeight);
+        EXPECT_EQ(big.PixelFormat(), bbpf8bit);
+        for (int y = 0; y < kForeignRLEHeight; ++y) {
+            const std::vector<uint8_t> rgb = RGBRowOf(big, y);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t color = ForeignRLEColor(x, y);
+                const uint8_t* p = &rgb[static_cast<size_t>(3 * x)];
+                ASSERT_EQ(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16, color)
+                    << x << ", " << y;
+            }
+        }
+    }
 }
 
 TEST(BigBitmap, ZeroSizedImagesLoadEmpty) {

@@ -6,6 +6,7 @@
 
 #include "BmpFixtures.h"
 #include "DIBUtils.h"
+#include "RLECases.h"
 
 namespace {
 
@@ -300,69 +301,27 @@ TEST(DIBUtils, BitFieldErrors) {
                 "ConvertBitFieldsTo24BitRGB: Invalid Size");
 }
 
-TEST(DIBUtils, RLE8Expansion) {
-    struct Case {
-        const char* name;
-        int width;
-        int height;
-        Bytes codes;
-        Bytes rows;
-    };
-    const std::vector<Case> cases = {
-        {"runs and end of line", 4, 2, {3, 7, 0, 0, 2, 9, 0, 1}, {7, 7, 7, 0, 9, 9, 0, 0}},
-        {"absolute with padding", 4, 1, {0, 3, 1, 2, 3, 0xEE, 1, 5, 0, 1}, {1, 2, 3, 5}},
-        {"delta", 4, 2, {0, 2, 2, 1, 2, 4, 0, 1}, {0, 0, 0, 0, 0, 0, 4, 4}},
-        {"run to the right edge", 3, 1, {3, 1, 0, 1}, {1, 1, 1, 0}},
-        {"no end code: ends with the bytes", 4, 2, {2, 6, 0, 0, 1, 3}, {6, 6, 0, 0, 3, 0, 0, 0}},
-        {"cut inside a code", 4, 1, {2, 6, 0}, {6, 6, 0, 0}},
-        {"cut inside an absolute run", 4, 1, {1, 1, 0, 3, 5, 5}, {1, 0, 0, 0}},
-        {"cut inside a delta", 4, 1, {1, 1, 0, 2, 1}, {1, 0, 0, 0}},
-        {"end of line onto the last row is allowed", 1, 1, {0, 0, 0, 1}, {0, 0, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TDIBData dib = Record(c.width, c.height, 8, BI_RLE8, c.codes);
+TEST(DIBUtils, RLEExpansionOfTheSharedCases) {
+    for (const TRLECase& c : RLECases()) {
+        SCOPED_TRACE(c.Name);
+        TDIBData dib = Record(c.Width, c.Height, c.Bits, c.Bits == 8 ? BI_RLE8 : BI_RLE4, c.Codes);
         dib.Header.biClrUsed = 2;
         dib.ColorArea[0] = 42;
-        const TDIBData out = Convert8BitRLETo8BitRGB(dib);
-        EXPECT_EQ(out.Bits, c.rows);
+        const auto expand = c.Bits == 8 ? Convert8BitRLETo8BitRGB : Convert4BitRLETo4BitRGB;
+        if (c.Fault != TRLEFault::None) {
+            ExpectError([&] { expand(dib); }, StrictMessage(c));
+            continue;
+        }
+        const TDIBData out = expand(dib);
+        EXPECT_EQ(out.Bits, c.Rows);
         EXPECT_EQ(out.Header.biCompression, BI_RGB);
-        EXPECT_EQ(out.Header.biBitCount, 8);
+        EXPECT_EQ(out.Header.biBitCount, c.Bits);
         EXPECT_EQ(out.Header.biClrUsed, 2u);
         EXPECT_EQ(out.ColorArea[0], 42);
     }
 }
 
-TEST(DIBUtils, RLE4Expansion) {
-    struct Case {
-        const char* name;
-        int width;
-        Bytes codes;
-        Bytes row;
-    };
-    const std::vector<Case> cases = {
-        {"run alternates nibbles", 5, {5, 0x12, 0, 1}, {0x12, 0x12, 0x10, 0}},
-        {"odd width filled to the even limit", 3, {4, 0xAB, 0, 1}, {0xAB, 0xAB, 0, 0}},
-        {"delta to odd x then a run starts in the low nibble",
-         6,
-         {2, 0x77, 0, 2, 1, 0, 2, 0x34, 0, 1},
-         {0x77, 0x03, 0x40, 0}},
-        {"absolute nibbles, padded to whole words",
-         8,
-         {0, 5, 0x12, 0x34, 0x50, 0x00, 2, 0x99, 0, 1},
-         {0x12, 0x34, 0x59, 0x90}},
-        {"absolute of three", 8, {0, 3, 0xAB, 0xC0, 1, 0xEE, 0, 1}, {0xAB, 0xCE, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TDIBData out = Convert4BitRLETo4BitRGB(Record(c.width, 1, 4, BI_RLE4, c.codes));
-        EXPECT_EQ(out.Bits, c.row);
-        EXPECT_EQ(out.Header.biCompression, BI_RGB);
-        EXPECT_EQ(out.Header.biBitCount, 4);
-    }
-}
-
-TEST(DIBUtils, RLEErrors) {
+TEST(DIBUtils, RLEExpansionRefusals) {
     using Convert = TDIBData (*)(const TDIBData&);
     const Convert rle8 = Convert8BitRLETo8BitRGB;
     const Convert rle4 = Convert4BitRLETo4BitRGB;
@@ -372,54 +331,21 @@ TEST(DIBUtils, RLEErrors) {
         uint32_t compression;
         int width;
         int height;
-        Bytes codes;
         const char* message;
     };
     const std::vector<Case> cases = {
-        {rle8, 8, BI_RLE8, 2, 1, {0, 0, 0, 0}, "Convert8BitRLETo8BitRGB: Bad RLE Data 1"},
-        {rle8, 8, BI_RLE8, 2, 1, {0, 2, 3, 0}, "Convert8BitRLETo8BitRGB: Bad RLE Data 2"},
-        {rle8, 8, BI_RLE8, 2, 1, {0, 2, 0, 2}, "Convert8BitRLETo8BitRGB: Bad RLE Data 2"},
-        {rle8, 8, BI_RLE8, 2, 1, {0, 3, 1, 2, 3, 0}, "Convert8BitRLETo8BitRGB: Bad RLE Data 3"},
-        {rle8, 8, BI_RLE8, 2, 1, {3, 1}, "Convert8BitRLETo8BitRGB: Bad RLE Data 4"},
-        {rle8, 8, BI_RLE8, 2, 1, {0, 0, 1, 1}, "Convert8BitRLETo8BitRGB: Bad RLE Data 4"},
-        {rle8,
-         8,
-         BI_RLE8,
-         2,
-         1,
-         {0, 2, 0, 1, 0, 3, 1, 2, 3, 0},
-         "Convert8BitRLETo8BitRGB: Bad RLE Data 3"},
-        {rle4, 4, BI_RLE4, 3, 1, {0, 0, 0, 0}, "Convert4BitRLETo4BitRGB: Bad RLE Data 5"},
-        {rle4, 4, BI_RLE4, 3, 1, {0, 2, 5, 0}, "Convert4BitRLETo4BitRGB: Bad RLE Data 6"},
-        {rle4, 4, BI_RLE4, 3, 1, {0, 5, 1, 2, 3, 0}, "Convert4BitRLETo4BitRGB: Bad RLE Data 7"},
-        {rle4, 4, BI_RLE4, 3, 1, {5, 1}, "Convert4BitRLETo4BitRGB: Bad RLE Data 8"},
-        {rle8,
-         4,
-         BI_RLE8,
-         3,
-         1,
-         {},
+        {rle8, 4, BI_RLE8, 3, 1,
          "Convert8BitRLETo8BitRGB: Invalid Bitcount & Compression Combination"},
-        {rle4,
-         8,
-         BI_RLE4,
-         3,
-         1,
-         {},
+        {rle4, 8, BI_RLE4, 3, 1,
          "Convert4BitRLETo4BitRGB: Invalid Bitcount & Compression Combination"},
-        {rle8,
-         8,
-         BI_RGB,
-         3,
-         1,
-         {},
+        {rle8, 8, BI_RGB, 3, 1,
          "Convert8BitRLETo8BitRGB: Invalid Bitcount & Compression Combination"},
-        {rle8, 8, BI_RLE8, 100000, 100000, {}, "Convert8BitRLETo8BitRGB: Bitmap is Too Big"},
-        {rle8, 8, BI_RLE8, -1, 1, {}, "Convert8BitRLETo8BitRGB: Invalid Size"},
+        {rle8, 8, BI_RLE8, 100000, 100000, "Convert8BitRLETo8BitRGB: Bitmap is Too Big"},
+        {rle8, 8, BI_RLE8, -1, 1, "Convert8BitRLETo8BitRGB: Invalid Size"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        const TDIBData dib = Record(c.width, c.height, c.bits, c.compression, c.codes);
+        const TDIBData dib = Record(c.width, c.height, c.bits, c.compression, {});
         ExpectError([&] { c.convert(dib); }, c.message);
     }
 }
