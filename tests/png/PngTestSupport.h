@@ -125,3 +125,62 @@ inline TBytes MaskBytes(const TBitmap& mask) {
         bytes.insert(bytes.end(), mask.ScanLine(y), mask.ScanLine(y) + mask.Width());
     return bytes;
 }
+
+struct TPngChunk {
+    std::string Type;
+    TBytes Data;
+};
+
+// The chunks of a PNG file after its signature (no CRC check).
+inline std::vector<TPngChunk> ChunksOf(const TBytes& file) {
+    std::vector<TPngChunk> chunks;
+    for (size_t at = 8; at + 12 <= file.size();) {
+        const size_t length = size_t(file[at]) << 24 | size_t(file[at + 1]) << 16 |
+                              size_t(file[at + 2]) << 8 | file[at + 3];
+        if (at + 12 + length > file.size())
+            break;
+        chunks.push_back(
+            {std::string(file.begin() + long(at) + 4, file.begin() + long(at) + 8),
+             TBytes(file.begin() + long(at) + 8, file.begin() + long(at) + 8 + long(length))});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+inline std::vector<std::string> ChunkTypes(const TBytes& file) {
+    std::vector<std::string> types;
+    for (const TPngChunk& chunk : ChunksOf(file))
+        if (types.empty() || chunk.Type != "IDAT" || types.back() != "IDAT")
+            types.push_back(chunk.Type);
+    return types;
+}
+
+inline TBytes ChunkData(const TBytes& file, const std::string& type) {
+    for (const TPngChunk& chunk : ChunksOf(file))
+        if (chunk.Type == type)
+            return chunk.Data;
+    return {};
+}
+
+// The image data of a file, decompressed: the filtered rows with their filter bytes.
+inline TBytes ImageDataOf(const TBytes& file) {
+    TBytes compressed;
+    for (const TPngChunk& chunk : ChunksOf(file))
+        if (chunk.Type == "IDAT")
+            compressed.insert(compressed.end(), chunk.Data.begin(), chunk.Data.end());
+    TBytes out(1 << 16);
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = compressed.data();
+    z.avail_in = static_cast<uInt>(compressed.size());
+    TBytes result;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        status = inflate(&z, Z_NO_FLUSH);
+        result.insert(result.end(), out.data(), z.next_out);
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END ? result : TBytes();
+}
