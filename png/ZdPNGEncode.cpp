@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "SFunc.h"
 #include "ZdPNGChunks.h"
@@ -114,26 +115,58 @@ class TZdPNGWriteStream::TImageEncoder {
         const int level = writer_.CompressionLevel >= 0 && writer_.CompressionLevel <= 9
                               ? writer_.CompressionLevel
                               : -1;
-        pipe_.FlushOutput = [this](const uint8_t* data, int64_t count) {
+        const auto writeChunk = [this](const uint8_t* data, int64_t count) {
             writer_.WriteChunk(kIDAT, data, count);
             return 0;
         };
-        pipe_.DeflateBegin(level, writer_.IDATSize());
+        const int threads = ParallelDeflateThreads(ImageDataSize());
+        parallel_ = threads > 1;
+        if (parallel_) {
+            blocks_.FlushOutput = writeChunk;
+            blocks_.Begin(level, writer_.IDATSize(), threads);
+        } else {
+            pipe_.FlushOutput = writeChunk;
+            pipe_.DeflateBegin(level, writer_.IDATSize());
+        }
         writer_.ProgressStage(RowTotal(height_, writer_.interlaced_), 0);
         try {
             EncodePasses();
         } catch (...) {
             // What was compressed still goes out; a second failure must not hide the first.
             try {
-                pipe_.DeflateFinish();
+                FinishCompression();
             } catch (...) {
             }
             throw;
         }
-        pipe_.DeflateFinish();
+        FinishCompression();
     }
 
   private:
+    // The filtered rows of every pass, filter bytes included.
+    int64_t ImageDataSize() const {
+        int64_t size = 0;
+        for (const TZdPNGPass& pass :
+             writer_.interlaced_ ? std::vector<TZdPNGPass>(kAdam7Passes.begin(), kAdam7Passes.end())
+                                 : std::vector<TZdPNGPass>{kFullPass})
+            if (pass.Columns(width_) > 0)
+                size += pass.Rows(height_) *
+                        (PackedRowBytes(pass.Columns(width_), writer_.bitsPerPixel_) + 1);
+        return size;
+    }
+
+    int Compress(const uint8_t* data, int64_t count) {
+        return parallel_ ? blocks_.Write(data, count) : pipe_.DeflateWrite(data, count);
+    }
+
+    // The compressor's result does not count: a failure was reported by its row already.
+    void FinishCompression() {
+        if (parallel_)
+            blocks_.Finish();
+        else
+            pipe_.DeflateFinish();
+    }
+
     void AllocateRows() {
         const int64_t longest =
             std::max(PackedRowBytes(width_, writer_.bitsPerPixel_),
@@ -191,7 +224,7 @@ class TZdPNGWriteStream::TImageEncoder {
                 writer_.OnRowEncode(&writer_, current_.get() + 1, writer_.Password, rowIndex_,
                                     static_cast<int>(rowBytes));
             const uint8_t* chosen = ChooseRowFilter(rowBytes);
-            if (pipe_.DeflateWrite(chosen, rowBytes + 1) < 0)
+            if (Compress(chosen, rowBytes + 1) < 0)
                 throw EZdPNG(ZdPNGMessage::kWriteError);
             std::swap(current_, previous_);
             ++rowIndex_;
@@ -306,7 +339,9 @@ class TZdPNGWriteStream::TImageEncoder {
     int height_ = 0;
     int rowIndex_ = 0;
     std::array<uint8_t, 256> grayMap_{};
+    bool parallel_ = false;
     TDeflatePipe pipe_;
+    TParallelDeflate blocks_;
     std::unique_ptr<uint8_t[]> current_;
     std::unique_ptr<uint8_t[]> previous_;
     std::unique_ptr<uint8_t[]> best_;

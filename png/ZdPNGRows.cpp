@@ -72,16 +72,25 @@ void UnfilterPaethScalar(uint8_t* row, const uint8_t* previous, size_t count, si
 
 // Three- and four-byte pixels are unfiltered a whole pixel at a time in 16-bit lanes: the
 // predictor of each byte depends on the pixel to its left only, never on its neighbours.
-inline __m128i LoadPixel(const uint8_t* p, size_t bpp) {
-    uint32_t value = 0;
-    std::memcpy(&value, p, bpp);
+// Pixels travel through a register, not through memory: a narrow store followed by a wide
+// load of the same bytes would stall every pixel.
+template <size_t Bpp>
+inline __m128i LoadPixel(const uint8_t* p) {
+    uint32_t value = p[0] | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+    if constexpr (Bpp == 4)
+        value |= uint32_t{p[3]} << 24;
     return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(value)), _mm_setzero_si128());
 }
 
-inline void StorePixel(uint8_t* p, __m128i pixel, size_t bpp) {
+template <size_t Bpp>
+inline void StorePixel(uint8_t* p, __m128i pixel) {
     const auto value =
         static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(pixel, _mm_setzero_si128())));
-    std::memcpy(p, &value, bpp);
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+    p[2] = static_cast<uint8_t>(value >> 16);
+    if constexpr (Bpp == 4)
+        p[3] = static_cast<uint8_t>(value >> 24);
 }
 
 inline __m128i Abs16(__m128i x) {
@@ -92,13 +101,14 @@ inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
     return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
-void UnfilterPaethPixels(uint8_t* row, const uint8_t* previous, size_t count, size_t bpp) {
+template <size_t Bpp>
+void UnfilterPaethPixels(uint8_t* row, const uint8_t* previous, size_t count) {
     const __m128i low = _mm_set1_epi16(0xFF);
     __m128i a = _mm_setzero_si128();
     __m128i c = _mm_setzero_si128();
-    for (size_t i = 0; i < count; i += bpp) {
-        const __m128i b = LoadPixel(previous + i, bpp);
-        const __m128i x = LoadPixel(row + i, bpp);
+    for (size_t i = 0; i < count; i += Bpp) {
+        const __m128i b = LoadPixel<Bpp>(previous + i);
+        const __m128i x = LoadPixel<Bpp>(row + i);
         const __m128i bc = _mm_sub_epi16(b, c);
         const __m128i ac = _mm_sub_epi16(a, c);
         const __m128i pa = Abs16(bc);
@@ -109,18 +119,19 @@ void UnfilterPaethPixels(uint8_t* row, const uint8_t* previous, size_t count, si
             Select(_mm_cmpeq_epi16(smallest, pa), a, Select(_mm_cmpeq_epi16(smallest, pb), b, c));
         a = _mm_and_si128(_mm_add_epi16(x, predictor), low);
         c = b;
-        StorePixel(row + i, a, bpp);
+        StorePixel<Bpp>(row + i, a);
     }
 }
 
-void UnfilterAveragePixels(uint8_t* row, const uint8_t* previous, size_t count, size_t bpp) {
+template <size_t Bpp>
+void UnfilterAveragePixels(uint8_t* row, const uint8_t* previous, size_t count) {
     const __m128i low = _mm_set1_epi16(0xFF);
     __m128i a = _mm_setzero_si128();
-    for (size_t i = 0; i < count; i += bpp) {
-        const __m128i b = LoadPixel(previous + i, bpp);
-        const __m128i x = LoadPixel(row + i, bpp);
+    for (size_t i = 0; i < count; i += Bpp) {
+        const __m128i b = LoadPixel<Bpp>(previous + i);
+        const __m128i x = LoadPixel<Bpp>(row + i);
         a = _mm_and_si128(_mm_add_epi16(x, _mm_srli_epi16(_mm_add_epi16(a, b), 1)), low);
-        StorePixel(row + i, a, bpp);
+        StorePixel<Bpp>(row + i, a);
     }
 }
 
@@ -128,16 +139,20 @@ void UnfilterAveragePixels(uint8_t* row, const uint8_t* previous, size_t count, 
 
 void UnfilterAverage(uint8_t* row, const uint8_t* previous, size_t count, size_t bpp) {
 #ifdef __SSE2__
-    if ((bpp == 3 || bpp == 4) && count % bpp == 0)
-        return UnfilterAveragePixels(row, previous, count, bpp);
+    if (bpp == 3 && count % 3 == 0)
+        return UnfilterAveragePixels<3>(row, previous, count);
+    if (bpp == 4 && count % 4 == 0)
+        return UnfilterAveragePixels<4>(row, previous, count);
 #endif
     UnfilterAverageScalar(row, previous, count, bpp);
 }
 
 void UnfilterPaeth(uint8_t* row, const uint8_t* previous, size_t count, size_t bpp) {
 #ifdef __SSE2__
-    if ((bpp == 3 || bpp == 4) && count % bpp == 0)
-        return UnfilterPaethPixels(row, previous, count, bpp);
+    if (bpp == 3 && count % 3 == 0)
+        return UnfilterPaethPixels<3>(row, previous, count);
+    if (bpp == 4 && count % 4 == 0)
+        return UnfilterPaethPixels<4>(row, previous, count);
 #endif
     UnfilterPaethScalar(row, previous, count, bpp);
 }

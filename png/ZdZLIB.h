@@ -3,11 +3,15 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
+#include <vector>
 
 // The compressed-data pipes of the PNG codec over zlib. zlib takes its memory through the
-// program's allocator (operator new), like every other allocation of the program.
+// program's allocator (operator new), like every other allocation of the program. Compression
+// uses zlib's largest memory level, which packs image data a little tighter than the default.
 
 // Inflates into the caller's buffers; the owner supplies compressed input on demand.
 class TInflatePipe {
@@ -69,6 +73,51 @@ class TDeflatePipe {
     int outputSize_ = 0;
     bool active_ = false;
 };
+
+// Deflates large image data on every core into one zlib stream, as parallel gzip tools do: the
+// data is cut into blocks of a fixed size (so the output does not depend on the machine), each
+// block is compressed on its own thread with the 32 KiB before it as preset dictionary and ends
+// on a byte boundary (sync flush), the blocks are joined in order and their Adler-32 sums
+// combined. Output reaches FlushOutput in pieces of exactly the chunk size but the last.
+class TParallelDeflate {
+  public:
+    static constexpr int64_t kBlockSize = int64_t{2} << 20;
+
+    TParallelDeflate();
+    ~TParallelDeflate();
+    TParallelDeflate(const TParallelDeflate&) = delete;
+    TParallelDeflate& operator=(const TParallelDeflate&) = delete;
+
+    std::function<int(const uint8_t* data, int64_t count)> FlushOutput;
+
+    // Level 0..9 or -1; chunkSize as DeflateBegin takes it; threads >= 1 compress at once.
+    void Begin(int level, int chunkSize, int threads);
+    // 0, or a negative result when a block could not be compressed, or the flush's code.
+    int Write(const uint8_t* data, int64_t count);
+    int Finish();
+
+    // One block compressed: raw deflate data and the Adler-32 sum of its input.
+    struct TBlock;
+
+  private:
+    int Submit(bool last);
+    int EmitOldest();
+    int Emit(const uint8_t* data, int64_t count);
+
+    int level_ = -1;
+    int threads_ = 1;
+    std::vector<uint8_t> pending_;
+    std::vector<uint8_t> dictionary_;
+    std::deque<std::future<TBlock>> running_;
+    std::vector<uint8_t> chunk_;
+    size_t chunkSize_ = 0;
+    uLong adler_ = 1;
+    bool started_ = false;
+};
+
+// Whether image data of that many bytes is worth compressing in parallel here, and on how many
+// threads.
+int ParallelDeflateThreads(int64_t dataSize);
 
 // zlib's allocation hooks over the program's allocator.
 voidpf ZdZAlloc(voidpf opaque, uInt items, uInt size);

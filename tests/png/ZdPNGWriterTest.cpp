@@ -2,6 +2,8 @@
 // by pngcheck.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PngCheck.h"
 #include "PngTestSupport.h"
 #include "ZdPNG.h"
@@ -467,6 +469,26 @@ TEST(ZdPNGWriter, RowTransformsRoundTripWithTheKey) {
         EXPECT_EQ(read("", true), PixelsOf(*bitmap));
         EXPECT_NE(read("kez", false), PixelsOf(*bitmap));
     }
+}
+
+// A picture of several megabytes is compressed in blocks on every core: still one valid
+// stream, split as IDATSize says.
+TEST(ZdPNGWriter, ALargePictureIsWrittenAsOneStreamAndReadsBack) {
+    auto bitmap = Noise(1500, 1000);
+    TWrite write;
+    write.Writer.FilterType = 0;
+    const TBytes& file = write.Save(*bitmap);
+    EXPECT_EQ(PngCheckComplaint(file), "");
+    std::vector<size_t> sizes;
+    for (const TPngChunk& chunk : ChunksOf(file))
+        if (chunk.Type == "IDAT")
+            sizes.push_back(chunk.Data.size());
+    EXPECT_EQ(std::count(sizes.begin(), sizes.end() - 1, 32768u), long(sizes.size() - 1));
+    TZdPNG png;
+    TMemoryStream stream;
+    LoadBytes(stream, file);
+    png.LoadFromStream(stream);
+    EXPECT_EQ(PixelsOf(png.Bitmap()), PixelsOf(*bitmap));
 }
 
 // A stream that takes only so many bytes.

@@ -10,6 +10,7 @@
 #include "SFunc.h"
 #include "ZdPNGRows.h"
 #include "ZdStream.h"
+#include "ZdZLIB.h"
 
 namespace {
 
@@ -281,6 +282,74 @@ TEST(ZdPNGRows, AdamPassesCoverEveryPixelOnce) {
         EXPECT_EQ(covered, std::vector<int>(covered.size(), 1)) << size;
         EXPECT_EQ(RowTotal(size, true), rows) << size;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Image data of a few blocks: smooth runs with some noise, as pictures have.
+TBytes ImageLikeData(size_t size) {
+    TBytes data(size);
+    uint32_t state = 7;
+    for (size_t i = 0; i < size; ++i) {
+        state = state * 1103515245 + 12345;
+        data[i] = static_cast<uint8_t>(i / 3000 + (state >> 28));
+    }
+    return data;
+}
+
+std::vector<TBytes> DeflateInParallel(const TBytes& data, int threads, int chunkSize) {
+    std::vector<TBytes> chunks;
+    TParallelDeflate deflater;
+    deflater.FlushOutput = [&](const uint8_t* bytes, int64_t count) {
+        chunks.emplace_back(bytes, bytes + count);
+        return 0;
+    };
+    deflater.Begin(9, chunkSize, threads);
+    // In uneven pieces, as rows come.
+    for (size_t at = 0; at < data.size(); at += 6001)
+        EXPECT_EQ(
+            deflater.Write(data.data() + at, int64_t(std::min<size_t>(6001, data.size() - at))), 0);
+    EXPECT_EQ(deflater.Finish(), 0);
+    return chunks;
+}
+
+TEST(ZdZLIB, ParallelDeflateMakesOneZlibStreamWhateverTheThreads) {
+    const TBytes data = ImageLikeData(size_t(TParallelDeflate::kBlockSize) * 2 + 12345);
+    const std::vector<TBytes> chunks = DeflateInParallel(data, 2, 32768);
+    EXPECT_EQ(DeflateInParallel(data, 1, 32768), chunks);
+    EXPECT_EQ(DeflateInParallel(data, 3, 32768), chunks);
+    TBytes stream;
+    for (size_t i = 0; i < chunks.size(); ++i) {
+        if (i + 1 < chunks.size()) {
+            EXPECT_EQ(chunks[i].size(), 32768u) << i;
+        }
+        stream.insert(stream.end(), chunks[i].begin(), chunks[i].end());
+    }
+    TBytes inflated(data.size() + 1);
+    uLongf size = static_cast<uLongf>(inflated.size());
+    // uncompress checks the stream's header and its Adler-32 sum.
+    ASSERT_EQ(uncompress(inflated.data(), &size, stream.data(), static_cast<uLong>(stream.size())),
+              Z_OK);
+    inflated.resize(size);
+    EXPECT_EQ(inflated, data);
+}
+
+TEST(ZdZLIB, InflatingStopsWhenTheDataEndsBeforeTheCount) {
+    const TBytes compressed = TPngBuilder::Deflate(TBytes(100, 9));
+    TInflatePipe pipe;
+    ASSERT_EQ(pipe.InflateBegin(), 0);
+    int supplies = 0;
+    pipe.SupplyInput = [&](TInflatePipe& p) {
+        if (supplies++ > 0)
+            return 0;  // nothing more, yet no error: the pipe must not wait for ever
+        std::copy(compressed.begin(), compressed.end(), p.InputBuffer());
+        p.SetInput(p.InputBuffer(), int64_t(compressed.size()));
+        return 0;
+    };
+    TBytes out(150);
+    EXPECT_LT(pipe.InflateRead(out.data(), 150), 0);
 }
 
 }  // namespace
