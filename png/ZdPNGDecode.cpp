@@ -207,9 +207,9 @@ class TZdPNGReadStream::TImageDecoder {
 
     void AllocateRows() {
         const int width = reader_.Width;
-        rowBytes_ = PackedRowBytes(width, format_.BitsPerPixel) + 1;
-        current_ = RowBuffer(rowBytes_);
-        previous_ = RowBuffer(rowBytes_);
+        const int64_t rowBytes = PackedRowBytes(width, format_.BitsPerPixel) + 1;
+        current_ = RowBuffer(rowBytes);
+        previous_ = RowBuffer(rowBytes);
         if (reader_.Interlace != 0) {
             converted_ = RowBuffer(DIBRowBytes(width, format_.BitCount));
             maskRow_ = RowBuffer(width);
@@ -293,7 +293,6 @@ class TZdPNGReadStream::TImageDecoder {
     TZdPNGReadStream& reader_;
     TImageFormat format_;
     int bpp_ = 1;
-    int64_t rowBytes_ = 0;
     int rowIndex_ = 0;
     TInflatePipe pipe_;
     std::unique_ptr<uint8_t[]> current_;

@@ -366,11 +366,13 @@ void TZdPNGReadStream::BuildMaskFromPalette() {
         const uint8_t* row = Target()->ScanLine(y);
         uint8_t* mask = mask_->ScanLine(y);
         for (int x = 0; x < Width; ++x) {
-            int index = row[x];
+            int index;
             if (format == pf1bit)
                 index = row[x / 8] >> (7 - x % 8) & 1;
             else if (format == pf4bit)
                 index = row[x / 2] >> (x % 2 == 0 ? 4 : 0) & 15;
+            else
+                index = row[x];
             mask[x] = static_cast<uint8_t>(255 - paletteAlpha_[static_cast<size_t>(index)]);
         }
     }

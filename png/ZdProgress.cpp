@@ -28,7 +28,5 @@ int TZdProgress::Step(int64_t count, int64_t position, bool clamp) {
     if (done_ + increment <= last_)
         return -1;
     last_ = static_cast<int>(done_ + increment);
-    if (mode_ == 1)
-        count_ = count;
     return last_;
 }

@@ -17,9 +17,6 @@ class TZdProgress {
     // is measured by position; in mode 1 by count, clamped to the stage's end when clamp is set.
     int Step(int64_t count, int64_t position, bool clamp);
 
-    int Mode() const { return mode_; }
-    int64_t Count() const { return count_; }
-
   private:
     int done_ = 0;
     int last_ = 0;
@@ -28,5 +25,4 @@ class TZdProgress {
     int64_t total_ = 1;
     int mode_ = 0;
     int64_t start_ = 0;
-    int64_t count_ = 0;
 };

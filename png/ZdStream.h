@@ -59,8 +59,6 @@ class TZdCustomReadStream : public TObject {
 
   protected:
     virtual bool DoProgress(int percent);
-    // Ends the reading as a request for nothing does.
-    void Stop() { stopped_ = true; }
 
   private:
     uint32_t ReadValue(int width);
@@ -100,10 +98,6 @@ class TZdCustomGraphicReadStream : public TZdCustomReadStream {
     uint8_t PhysUnit = 0;
     int PhysX = 0;
     int PhysY = 0;
-    std::string ProgressMessage;
-
-    // The palette table as read (PaletteCount entries); null before the first use.
-    const RGBQUAD* PaletteTable() const { return palette_.get(); }
 
   protected:
     bool DoProgress(int percent) override;
@@ -146,8 +140,6 @@ class TZdCustomWriteStream : public TObject {
     bool Stopped() const { return stopped_; }
     int64_t BytesWritten() const { return bytesWritten_; }
     int64_t Pending() const { return pending_; }
-
-    std::string ProgressMessage;
 
   protected:
     virtual bool DoProgress(int percent);

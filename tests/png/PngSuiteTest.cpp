@@ -242,3 +242,30 @@ TEST(PngSuiteCorrupt, EveryTruncationLoadsOrIsRefusedKeepingThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every byte after the picture's size changed in turn: the file loads or is refused with a
+// reader message, and nothing reads outside its memory (the sanitizer build runs this too).
+TEST(PngSuiteCorrupt, EveryChangedByteLoadsOrIsRefused) {
+    for (const char* name : {"basi0g04.png", "basn3p02.png", "tbbn3p08.png", "basn4a16.png"}) {
+        SCOPED_TRACE(name);
+        const TBytes file = ReadFileBytes(kSuite + name);
+        TMemoryStream stream;
+        for (size_t at = 24; at < file.size(); ++at) {
+            if (at >= 29 && at < 33)  // the header's CRC, which is not read
+                continue;
+            TBytes changed = file;
+            changed[at] = static_cast<uint8_t>(changed[at] ^ (0x5A + at));
+            LoadBytes(stream, changed);
+            TZdPNG png;
+            try {
+                png.LoadFromStream(stream);
+            } catch (const EZdPNG& e) {
+                ASSERT_EQ(kReaderMessages.count(e.Message()), 1u) << at << ": " << e.Message();
+            }
+        }
+    }
+}
+
+}  // namespace
