@@ -34,20 +34,19 @@ TZdPNG::TZdPNG()
 
 TZdPNG::~TZdPNG() = default;
 
-void TZdPNG::SetWidthValue(int width) {
-    if (!bitmap_->Empty())
-        bitmap_->SetWidth(width);
-    if (!alphaBitmap_->Empty())
-        alphaBitmap_->SetWidth(width);
+void TZdPNG::Resize(std::optional<int> width, std::optional<int> height) {
+    for (TBitmap* bitmap : {bitmap_.get(), alphaBitmap_.get()})
+        if (!bitmap->Empty())
+            bitmap->SetSize(width.value_or(bitmap->Width()), height.value_or(bitmap->Height()));
     Changed();
 }
 
+void TZdPNG::SetWidthValue(int width) {
+    Resize(width, std::nullopt);
+}
+
 void TZdPNG::SetHeightValue(int height) {
-    if (!bitmap_->Empty())
-        bitmap_->SetHeight(height);
-    if (!alphaBitmap_->Empty())
-        alphaBitmap_->SetHeight(height);
-    Changed();
+    Resize(std::nullopt, height);
 }
 
 void TZdPNG::SetPaletteValue(HPALETTE palette) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Bitmap.h"
@@ -90,6 +91,8 @@ class TZdPNG : public TGraphic {
     void SetPaletteValue(HPALETTE palette) override;
 
   private:
+    // Resizes the picture and the mask, each when it has pixels; an unset side is kept.
+    void Resize(std::optional<int> width, std::optional<int> height);
     void CopySettings(const TZdPNG& source);
     void Resynchronise();
     std::unique_ptr<TZdPNGWriteStream> MakeWriter() const;

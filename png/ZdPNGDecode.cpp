@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "PixelRows.h"
@@ -70,6 +71,22 @@ struct TImageFormat {
     TRowConverter Convert = nullptr;
 };
 
+// Gray levels and palette indices of up to 8 bits are bitmap indices alike.
+std::optional<TImageFormat> IndexFormat(int depth) {
+    switch (depth) {
+        case 1:
+            return TImageFormat{1, 1, 1, CopyPacked1};
+        case 2:
+            return TImageFormat{4, 2, 2, TwoToFour};
+        case 4:
+            return TImageFormat{4, 4, 4, CopyPacked4};
+        case 8:
+            return TImageFormat{8, 8, 8, CopyBytes};
+        default:
+            return std::nullopt;
+    }
+}
+
 TImageFormat GrayFormat(int depth, bool alpha) {
     if (alpha) {
         if (depth < 8)
@@ -80,20 +97,11 @@ TImageFormat GrayFormat(int depth, bool alpha) {
             return {8, 16, 32, GrayAlpha<2>};
         throw EZdPNG(ZdPNGMessage::kGrayDepth);
     }
-    switch (depth) {
-        case 1:
-            return {1, 1, 1, CopyPacked1};
-        case 2:
-            return {4, 2, 2, TwoToFour};
-        case 4:
-            return {4, 4, 4, CopyPacked4};
-        case 8:
-            return {8, 8, 8, CopyBytes};
-        case 16:
-            return {8, 16, 16, HighBytes};
-        default:
-            throw EZdPNG(ZdPNGMessage::kGrayDepth);
-    }
+    if (depth == 16)
+        return {8, 16, 16, HighBytes};
+    if (const std::optional<TImageFormat> format = IndexFormat(depth))
+        return *format;
+    throw EZdPNG(ZdPNGMessage::kGrayDepth);
 }
 
 TImageFormat ColourFormat(int depth, bool alpha) {
@@ -107,18 +115,9 @@ TImageFormat ColourFormat(int depth, bool alpha) {
 }
 
 TImageFormat PaletteFormat(int depth) {
-    switch (depth) {
-        case 1:
-            return {1, 1, 1, CopyPacked1};
-        case 2:
-            return {4, 2, 2, TwoToFour};
-        case 4:
-            return {4, 4, 4, CopyPacked4};
-        case 8:
-            return {8, 8, 8, CopyBytes};
-        default:
-            throw EZdPNG(ZdPNGMessage::kColorDepth);
-    }
+    if (const std::optional<TImageFormat> format = IndexFormat(depth))
+        return *format;
+    throw EZdPNG(ZdPNGMessage::kColorDepth);
 }
 
 TImageFormat ImageFormat(int colorType, int depth, bool alpha) {

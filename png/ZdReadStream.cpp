@@ -112,12 +112,8 @@ void TZdCustomReadStream::Refill(int64_t keep) {
 }
 
 uint32_t TZdCustomReadStream::ReadValue(int width) {
-    if (stopped_ || eof_)
+    if (!Admit(width))
         return 0;
-    if (position_ + width > dataSize_) {
-        eof_ = true;
-        return 0;
-    }
     if (available_ < width) {
         std::memmove(buffer_.get(), current_, static_cast<size_t>(available_));
         Refill(available_);
@@ -143,17 +139,19 @@ uint32_t TZdCustomReadStream::ReadLong() {
     return ReadValue(4);
 }
 
-void TZdCustomReadStream::ReadBuffer(void* dest, int64_t count) {
+bool TZdCustomReadStream::Admit(int64_t count) {
     if (stopped_ || eof_)
-        return;
-    if (count <= 0) {
+        return false;
+    if (count <= 0)
         stopped_ = true;
-        return;
-    }
-    if (position_ + count > dataSize_) {
+    else if (position_ + count > dataSize_)
         eof_ = true;
+    return !stopped_ && !eof_;
+}
+
+void TZdCustomReadStream::ReadBuffer(void* dest, int64_t count) {
+    if (!Admit(count))
         return;
-    }
     auto* out = static_cast<uint8_t*>(dest);
     if (count <= available_) {
         std::memcpy(out, current_, static_cast<size_t>(count));
@@ -183,16 +181,8 @@ void TZdCustomReadStream::ReadBuffer(void* dest, int64_t count) {
 }
 
 void TZdCustomReadStream::Skip(int64_t count) {
-    if (stopped_ || eof_)
+    if (!Admit(count))
         return;
-    if (count <= 0) {
-        stopped_ = true;
-        return;
-    }
-    if (position_ + count > dataSize_) {
-        eof_ = true;
-        return;
-    }
     position_ += count;
     if (count <= available_) {
         current_ += count;

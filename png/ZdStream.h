@@ -61,6 +61,9 @@ class TZdCustomReadStream : public TObject {
     virtual bool DoProgress(int percent);
 
   private:
+    // Whether count bytes may be read: a request for nothing stops the reading, one past the
+    // window ends it.
+    bool Admit(int64_t count);
     uint32_t ReadValue(int width);
     void Refill(int64_t keep);
     void DetectMacBinary();

@@ -314,33 +314,21 @@ TEST(ZdPNGReader, PartialPaletteAlphaGivesAMask) {
 // Chunks that would be read as nothing are skipped, and the picture is still decoded.
 TEST(ZdPNGReader, ChunksWithNothingToReadAreSkipped) {
     const TBytes rows = Unfiltered({{0, 1}});
-    const TBytes cases[] = {
-        TPngBuilder()
-            .Signature()
-            .Header(2, 1, 8, 3)
-            .Chunk("PLTE", {9, 9, 9, 8, 8, 8})
-            .Chunk("tRNS", {})
-            .ImageData(rows)
-            .End()
-            .Bytes(),
-        TPngBuilder()
-            .Signature()
-            .Header(2, 1, 8, 3)
-            .Chunk("tRNS", {0, 0})
-            .Chunk("PLTE", {9, 9, 9, 8, 8, 8})
-            .ImageData(rows)
-            .End()
-            .Bytes(),
-        TPngBuilder()
-            .Signature()
-            .Header(2, 1, 8, 3)
-            .Chunk("PLTE", {9, 9})
-            .Chunk("PLTE", {9, 9, 9, 8, 8, 8})
-            .ImageData(rows)
-            .End()
-            .Bytes(),
+    using TChunk = std::pair<std::string, TBytes>;
+    const std::pair<TChunk, TChunk> cases[] = {
+        {{"PLTE", {9, 9, 9, 8, 8, 8}}, {"tRNS", {}}},
+        {{"tRNS", {0, 0}}, {"PLTE", {9, 9, 9, 8, 8, 8}}},
+        {{"PLTE", {9, 9}}, {"PLTE", {9, 9, 9, 8, 8, 8}}},
     };
-    for (const TBytes& file : cases) {
+    for (const auto& [first, second] : cases) {
+        const TBytes file = TPngBuilder()
+                                .Signature()
+                                .Header(2, 1, 8, 3)
+                                .Chunk(first.first, first.second)
+                                .Chunk(second.first, second.second)
+                                .ImageData(rows)
+                                .End()
+                                .Bytes();
         TRead read;
         read.Load(file);
         EXPECT_EQ(PixelsOf(read.Bitmap), (std::vector<uint32_t>{0x090909, 0x080808}));
