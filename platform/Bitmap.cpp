@@ -251,6 +251,11 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
         options.Keyed = true;
         if (TransparentColor == clNone) {
             ReadRow(pixelFormat_, ScanLine(height_ - 1), 0, 1, TColorTable(palette_), &options.Key);
+        } else if ((TransparentColor & 0xFF000000) == kPaletteIndexColor) {
+            // A palette index: the entry's colour, when the palette has that entry.
+            const int index = TransparentColor & 0xFF;
+            options.Keyed = index < PaletteSize(palette_);
+            options.Key = TColorTable(palette_).Colors[static_cast<size_t>(index)];
         } else {
             options.Key = Rgb32FromColor(ColorToRGB(TransparentColor));
         }

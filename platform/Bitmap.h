@@ -90,8 +90,8 @@ class TBitmap : public TGraphic {
     // bitmap of its size (white first) in this bitmap's pixel format.
     void Assign(const TPersistent* source) override;
     // Stretches the bitmap into rect with the canvas's CopyMode and StretchBltMode; with
-    // Transparent set, pixels of TransparentColor (clNone: the bottom-left pixel's colour) are
-    // left out.
+    // Transparent set, pixels of TransparentColor (clNone: the bottom-left pixel's colour; a
+    // palette index: that entry's colour) are left out.
     void Draw(TCanvas& canvas, const TRect& rect) const override;
     // A BMP file image. Saving writes a 40-byte info header, a colour table of
     // ColorTableCount() entries for palette formats, pf16bit as 5-6-5 bit fields and pfDevice
@@ -118,6 +118,10 @@ class TBitmap : public TGraphic {
     std::vector<uint8_t> SavePackedDIB() const;
     void LoadPackedDIB(const uint8_t* data, size_t size);
 
+    // Swaps size, format, palette and pixels with another bitmap (for loaders that build the
+    // new content completely first). Raises no change event.
+    void TakeContent(TBitmap& other);
+
   protected:
     bool GetEmpty() const override { return width_ == 0 || height_ == 0; }
     int GetWidth() const override { return width_; }
@@ -128,9 +132,6 @@ class TBitmap : public TGraphic {
     void SetPaletteValue(HPALETTE palette) override;
 
   protected:
-    // Swaps size, format, palette and pixels with another bitmap (for loaders that build the
-    // new content completely first).
-    void TakeContent(TBitmap& other);
     void Changed() override;
 
   private:

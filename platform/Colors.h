@@ -7,6 +7,8 @@
 using TColor = int32_t;
 
 constexpr TColor clNone = -1;
+// The flag of a colour that names a palette entry by its low byte.
+constexpr TColor kPaletteIndexColor = 0x01000000;
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clRed = 0x0000FF;

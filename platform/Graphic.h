@@ -45,7 +45,7 @@ class TGraphic : public TPersistent {
                                        HPALETTE& palette) const = 0;
 
     void LoadFromFile(const std::string& fileName);
-    void SaveToFile(const std::string& fileName) const;
+    virtual void SaveToFile(const std::string& fileName) const;
 
     bool Modified = false;
     bool PaletteModified = false;

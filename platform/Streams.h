@@ -66,6 +66,11 @@ class TFileStream : public TStream {
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, int origin) override;
 
+  protected:
+    // Takes an open file over; it is closed with the stream.
+    explicit TFileStream(std::FILE* file) : file_(file) {}
+    std::FILE* File() const { return file_; }
+
   private:
     std::FILE* file_;
 };

@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth python3-pil pngquant
+    pngcheck libpng-dev libspng-dev
 )
 
 missing=()
