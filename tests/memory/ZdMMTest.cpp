@@ -114,4 +114,32 @@ TEST(ZdMM, ThreadsAllocatingAndFreeingAcrossEachOther) {
     EXPECT_TRUE(mm.Destroyed());
 }
 
+#ifdef ZD_MEMORY_MANAGER_INSTALLED
+// This test program runs on the manager: its operator new hands out the manager's blocks, and
+// over-aligned requests go to the C library.
+TEST(ZdMMInstalled, OperatorNewIsServedByTheManager) {
+    const size_t before = ZdMM().OutstandingBytes();
+    auto text = std::make_unique<char[]>(100);
+    EXPECT_EQ(ZdMM().OutstandingBytes(), before + 112);
+    EXPECT_EQ(TMemManager::UsableSize(text.get()), 104U);
+    text.reset();
+    EXPECT_EQ(ZdMM().OutstandingBytes(), before);
+
+    struct alignas(64) TWide {
+        uint8_t Bytes[64];
+    };
+    auto wide = std::make_unique<TWide>();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(wide.get()) % 64, 0U);
+    EXPECT_EQ(ZdMM().OutstandingBytes(), before);
+
+    int* nothrow = new (std::nothrow) int(5);
+    EXPECT_EQ(ZdMM().OutstandingBytes(), before + 16);
+    delete nothrow;
+    volatile size_t huge = SIZE_MAX / 4;
+    char* volatile kept = nullptr;
+    EXPECT_THROW(kept = new char[huge], std::bad_alloc);
+    EXPECT_EQ(kept, nullptr);
+}
+#endif
+
 }  // namespace
