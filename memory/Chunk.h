@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "OSMemory.h"
 
@@ -25,15 +26,43 @@ class TChunk : public TClassUseOSMemory {
     TChunk& operator=(const TChunk&) = delete;
 
     // A block for the caller; the chunk must have a free one.
-    uint8_t* Get() noexcept;
-    void Put(uint8_t* block) noexcept;
+    uint8_t* Get() noexcept {
+        ++inUse_;
+        --free_;
+        uint8_t* block = freeList_;
+        if (block != nullptr) {
+            const uint32_t link = Word(block + 4);
+            freeList_ = link == 0 ? nullptr : FirstBlock() + (link - 1);
+        } else {
+            block = bump_;
+            bump_ += blockSize_;
+        }
+        SetWord(block, index_);
+        return block;
+    }
+    void Put(uint8_t* block) noexcept {
+        SetWord(block + 4,
+                freeList_ == nullptr ? 0 : static_cast<uint32_t>(freeList_ - FirstBlock()) + 1);
+        freeList_ = block;
+        --inUse_;
+        ++free_;
+    }
 
     TChunk* Next() const { return next_; }
     TChunk* Prev() const { return prev_; }
     // Takes the chunk out of its list, leaving it linked to itself.
-    void Unlink() noexcept;
+    void Unlink() noexcept {
+        prev_->next_ = next_;
+        next_->prev_ = prev_;
+        next_ = prev_ = this;
+    }
     // Links the chunk in just before `at` (before the sentinel: at the end of its list).
-    void InsertBefore(TChunk& at) noexcept;
+    void InsertBefore(TChunk& at) noexcept {
+        next_ = &at;
+        prev_ = at.prev_;
+        at.prev_->next_ = this;
+        at.prev_ = this;
+    }
 
     uint32_t BlockSize() const { return blockSize_; }
     bool Parked() const { return parked_; }
@@ -48,6 +77,12 @@ class TChunk : public TClassUseOSMemory {
 
   private:
     uint8_t* FirstBlock() const { return memory_ + kPooledHeaderSize; }
+    static uint32_t Word(const uint8_t* at) {
+        uint32_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    static void SetWord(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
     TChunk* next_;
     TChunk* prev_;

@@ -14,38 +14,11 @@ TFixedSizePool::~TFixedSizePool() {
     DestroyList(parked_);
 }
 
-uint8_t* TFixedSizePool::Get() {
-    uint8_t* block;
-    if (available_.Next() == &available_) {
-        TChunk& chunk = NewChunk();
-        block = chunk.Get();
-        chunk.InsertBefore(available_);
-    } else {
-        TChunk& last = *available_.Prev();
-        block = last.Get();
-        if (last.Free() == 0 || last.Capacity() > nextChunkSize_)
-            Park(last);
-    }
-    ++inUse_;
-    --freeBlocks_;
-    UpdateNextChunkSize();
+uint8_t* TFixedSizePool::GetFromNewChunk() {
+    TChunk& chunk = NewChunk();
+    uint8_t* block = chunk.Get();
+    chunk.InsertBefore(available_);
     return block;
-}
-
-void TFixedSizePool::Free(uint8_t* block, TChunk& owner) noexcept {
-    owner.Put(block);
-    --inUse_;
-    ++freeBlocks_;
-    if (owner.InUse() == 0) {
-        Destroy(owner);
-    } else if (owner.Parked()) {
-        if (owner.Free() > owner.ReleaseThreshold() && owner.Capacity() <= nextChunkSize_)
-            Unpark(owner);
-    } else if (available_.Prev()->InUse() < owner.InUse()) {
-        owner.Unlink();
-        owner.InsertBefore(available_);
-    }
-    UpdateNextChunkSize();
 }
 
 TChunk& TFixedSizePool::NewChunk() {
@@ -94,15 +67,4 @@ void TFixedSizePool::Destroy(TChunk& chunk) noexcept {
 void TFixedSizePool::DestroyList(TChunk& sentinel) noexcept {
     while (sentinel.Next() != &sentinel)
         Destroy(*sentinel.Next());
-}
-
-// Small blocks come 200 to a chunk; larger ones in chunks of a quarter of the blocks in use,
-// 3 at least and at most the cap (20 blocks, and no more than 64 KiB of them).
-void TFixedSizePool::UpdateNextChunkSize() noexcept {
-    if (blockSize_ <= kSmallBlockSize) {
-        nextChunkSize_ = kSmallChunkBlocks;
-        return;
-    }
-    const size_t quarter = std::max<size_t>(inUse_ / 4, kMinChunkBlocks);
-    nextChunkSize_ = static_cast<uint32_t>(std::min<size_t>(quarter, chunkSizeCap_));
 }

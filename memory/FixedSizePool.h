@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,8 +27,36 @@ class TFixedSizePool : public TClassUseOSMemory {
     TFixedSizePool& operator=(const TFixedSizePool&) = delete;
 
     // A block whose first word names its chunk; std::bad_alloc when a new chunk cannot be had.
-    uint8_t* Get();
-    void Free(uint8_t* block, TChunk& owner) noexcept;
+    uint8_t* Get() {
+        uint8_t* block;
+        if (available_.Next() == &available_) {
+            block = GetFromNewChunk();
+        } else {
+            TChunk& last = *available_.Prev();
+            block = last.Get();
+            if (last.Free() == 0 || last.Capacity() > nextChunkSize_)
+                Park(last);
+        }
+        ++inUse_;
+        --freeBlocks_;
+        UpdateNextChunkSize();
+        return block;
+    }
+    void Free(uint8_t* block, TChunk& owner) noexcept {
+        owner.Put(block);
+        --inUse_;
+        ++freeBlocks_;
+        if (owner.InUse() == 0) {
+            Destroy(owner);
+        } else if (owner.Parked()) {
+            if (owner.Free() > owner.ReleaseThreshold() && owner.Capacity() <= nextChunkSize_)
+                Unpark(owner);
+        } else if (available_.Prev()->InUse() < owner.InUse()) {
+            owner.Unlink();
+            owner.InsertBefore(available_);
+        }
+        UpdateNextChunkSize();
+    }
 
     uint32_t BlockSize() const { return blockSize_; }
     uint32_t Chunks() const { return chunks_; }
@@ -40,12 +69,22 @@ class TFixedSizePool : public TClassUseOSMemory {
     size_t FreeBlocks() const { return freeBlocks_; }
 
   private:
+    uint8_t* GetFromNewChunk();
     TChunk& NewChunk();
     void Park(TChunk& chunk) noexcept;
     void Unpark(TChunk& chunk) noexcept;
     void Destroy(TChunk& chunk) noexcept;
     void DestroyList(TChunk& sentinel) noexcept;
-    void UpdateNextChunkSize() noexcept;
+    // Small blocks come 200 to a chunk; larger ones in chunks of a quarter of the blocks in use,
+    // 3 at least and at most the cap (20 blocks, and no more than 64 KiB of them).
+    void UpdateNextChunkSize() noexcept {
+        if (blockSize_ <= kSmallBlockSize) {
+            nextChunkSize_ = kSmallChunkBlocks;
+            return;
+        }
+        const size_t quarter = std::max<size_t>(inUse_ / 4, kMinChunkBlocks);
+        nextChunkSize_ = static_cast<uint32_t>(std::min<size_t>(quarter, chunkSizeCap_));
+    }
 
     uint32_t blockSize_;
     uint32_t chunks_ = 0;

@@ -5,26 +5,6 @@
 #include <limits>
 #include <new>
 
-namespace {
-
-uint32_t GrossWord(const void* address) {
-    uint32_t gross;
-    std::memcpy(&gross, static_cast<const uint8_t*>(address) - 4, sizeof gross);
-    return gross;
-}
-
-uint8_t* BlockOf(void* address) {
-    return static_cast<uint8_t*>(address) - kPooledHeaderSize;
-}
-
-uint32_t OwnerWord(const void* address) {
-    uint32_t owner;
-    std::memcpy(&owner, static_cast<const uint8_t*>(address) - kPooledHeaderSize, sizeof owner);
-    return owner;
-}
-
-}  // namespace
-
 TMemManager::TMemManager() {
     try {
         for (size_t i = 0; i < pools_.size(); ++i)
@@ -53,42 +33,25 @@ size_t TMemManager::UsableSize(const void* address) noexcept {
     return gross <= kMaxPooledGross ? gross - kPooledHeaderSize : OSBlockSize(address);
 }
 
-void* TMemManager::GetMem(size_t size) noexcept {
-    const size_t gross = GrossSize(size);
-    if (gross == 0)
-        return nullptr;
-    if (gross > kMaxPooledGross)
-        return GetLarge(gross);
-    uint8_t* block;
+uint8_t* TMemManager::GetPooled(size_t gross) noexcept {
     try {
-        block = pools_[gross / kGranularity - 1]->Get();
+        return pools_[gross / kGranularity - 1]->Get();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    const auto gross32 = static_cast<uint32_t>(gross);
-    std::memcpy(block + 4, &gross32, sizeof gross32);
-    outstanding_ += gross;
-    return block + kPooledHeaderSize;
 }
 
 // The OS block's header holds the gross size, in the word before the address too.
 void* TMemManager::GetLarge(size_t gross) noexcept {
-    void* address = OSAlloc(gross);
+    void* address = gross == 0 ? nullptr : OSAlloc(gross);
     if (address != nullptr)
         outstanding_ += gross;
     return address;
 }
 
-int TMemManager::FreeMem(void* address) noexcept {
-    const uint32_t gross = GrossWord(address);
-    if (gross > kMaxPooledGross) {
-        outstanding_ -= OSBlockSize(address);
-        return OSFree(address) ? 0 : 1;
-    }
-    outstanding_ -= gross;
-    TChunk& owner = *chunks_.At(OwnerWord(address));
-    pools_[gross / kGranularity - 1]->Free(BlockOf(address), owner);
-    return 0;
+int TMemManager::FreeLarge(void* address) noexcept {
+    outstanding_ -= OSBlockSize(address);
+    return OSFree(address) ? 0 : 1;
 }
 
 void* TMemManager::ReallocMem(void* address, size_t size) noexcept {
@@ -103,5 +66,7 @@ void* TMemManager::ReallocMem(void* address, size_t size) noexcept {
 }
 
 const TChunk& TMemManager::OwnerOf(const void* address) const {
-    return *chunks_.At(OwnerWord(address));
+    uint32_t owner;
+    std::memcpy(&owner, static_cast<const uint8_t*>(address) - kPooledHeaderSize, sizeof owner);
+    return *chunks_.At(owner);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "ChunkTable.h"
 #include "FixedSizePool.h"
@@ -32,9 +33,30 @@ class TMemManager : public TClassUseOSMemory {
     static size_t UsableSize(const void* address) noexcept;
 
     // Null when no memory can be had (the caller raises its out-of-memory error).
-    void* GetMem(size_t size) noexcept;
+    void* GetMem(size_t size) noexcept {
+        const size_t gross = GrossSize(size);
+        if (gross == 0 || gross > kMaxPooledGross)
+            return GetLarge(gross);
+        uint8_t* block = GetPooled(gross);
+        if (block == nullptr)
+            return nullptr;
+        const auto gross32 = static_cast<uint32_t>(gross);
+        std::memcpy(block + 4, &gross32, sizeof gross32);
+        outstanding_ += gross;
+        return block + kPooledHeaderSize;
+    }
     // 0 on success; non-zero when the operating system refused the memory back.
-    int FreeMem(void* address) noexcept;
+    int FreeMem(void* address) noexcept {
+        const uint32_t gross = GrossWord(address);
+        if (gross > kMaxPooledGross)
+            return FreeLarge(address);
+        outstanding_ -= gross;
+        uint8_t* block = static_cast<uint8_t*>(address) - kPooledHeaderSize;
+        uint32_t owner;
+        std::memcpy(&owner, block, sizeof owner);
+        pools_[gross / kGranularity - 1]->Free(block, *chunks_.At(owner));
+        return 0;
+    }
     // A block of the new size holding the old one's bytes (as many as fit); null when none can
     // be had, and then the old block stays valid.
     void* ReallocMem(void* address, size_t size) noexcept;
@@ -47,7 +69,15 @@ class TMemManager : public TClassUseOSMemory {
     const TChunk& OwnerOf(const void* address) const;
 
   private:
+    static uint32_t GrossWord(const void* address) {
+        uint32_t gross;
+        std::memcpy(&gross, static_cast<const uint8_t*>(address) - 4, sizeof gross);
+        return gross;
+    }
+    uint8_t* GetPooled(size_t gross) noexcept;
+    // 0 (an overflowing request) gets nothing.
     void* GetLarge(size_t gross) noexcept;
+    int FreeLarge(void* address) noexcept;
 
     TChunkTable chunks_;
     std::array<TFixedSizePool*, kPoolCount> pools_{};
