@@ -335,11 +335,11 @@ void DecodeRGBRows(TPCXInput& input, const TPCXHeader& h, TBitmap& bitmap) {
     TByteLine line(2 * plane + width);
     DecodeInto(bitmap, h, input, [&](uint8_t* row) {
         DecodeLine(input, h.LineBytes(), line);
-        const uint8_t* red = line.Data();
+        const uint8_t* planes = line.Data();
         for (size_t x = 0; x < width; ++x) {
-            row[3 * x] = red[2 * plane + x];
-            row[3 * x + 1] = red[plane + x];
-            row[3 * x + 2] = red[x];
+            row[3 * x] = planes[2 * plane + x];
+            row[3 * x + 1] = planes[plane + x];
+            row[3 * x + 2] = planes[x];
         }
     });
 }
