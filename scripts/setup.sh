@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     zlib1g-dev libjpeg62-turbo-dev
     fonts-ipafont-gothic
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libmimalloc-dev
     clang libclang-rt-14-dev
     xvfb xauth python3-pil pngquant
     pngcheck libpng-dev libspng-dev
