@@ -12,8 +12,10 @@ class TProgressForwarding {
     TProgressForwarding(TBitmap& worker, TBitmap& sender, const TProgressEvent& listener)
         : worker_(worker), saved_(worker.OnProgress) {
         if (listener)
-            worker_.OnProgress = [&sender, listener](TObject*, TProgressStage stage, int pct) {
-                listener(&sender, stage, pct);
+            worker_.OnProgress = [&sender, listener](TObject*, TProgressStage stage, int pct,
+                                                     bool redraw, const TRect& rect,
+                                                     const std::string& message) {
+                listener(&sender, stage, pct, redraw, rect, message);
             };
     }
     ~TProgressForwarding() { worker_.OnProgress = std::move(saved_); }

@@ -226,7 +226,8 @@ void ReportBitmapProgress(const TBitmap* bitmap, int percent) {
         stage = psStarting;
     else if (percent > 99)
         stage = psEnding;
-    bitmap->OnProgress(const_cast<TBitmap*>(bitmap), stage, stage == psEnding ? 100 : percent);
+    bitmap->OnProgress(const_cast<TBitmap*>(bitmap), stage, stage == psEnding ? 100 : percent,
+                       false, TRect{}, std::string{});
 }
 
 TZdCustomGraphicReadStream::TZdCustomGraphicReadStream() = default;

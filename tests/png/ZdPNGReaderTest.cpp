@@ -516,9 +516,8 @@ TEST(ZdPNGReader, TheBitmapHearsOfNoChangeDuringTheLoadAndGetsItsHandlerBack) {
         int changes = 0;
         read.Bitmap.OnChange = [&](TObject*) { ++changes; };
         std::vector<int> percents;
-        read.Bitmap.OnProgress = [&](TObject*, TProgressStage, int percent) {
-            percents.push_back(percent);
-        };
+        read.Bitmap.OnProgress = [&](TObject*, TProgressStage, int percent, bool, const TRect&,
+                                     const std::string&) { percents.push_back(percent); };
         const TBytes file = valid ? RGBStart().ImageData(kRGBRows).End().Bytes()
                                   : RGBStart().Chunk("IDAT", {1, 2}).End().Bytes();
         EXPECT_EQ(read.Error(file), valid ? "loaded" : ZdPNGMessage::kReadError);

@@ -227,9 +227,11 @@ TEST(ZdPNG, ProgressReachesThePicturesListenersAndTheBitmapKeepsItsHandler) {
     TZdPNG png;
     png.LoadFromFile(kSuite + "basn2c08.png");
     int bitmapEvents = 0;
-    png.Bitmap().OnProgress = [&](TObject*, TProgressStage, int) { ++bitmapEvents; };
+    png.Bitmap().OnProgress = [&](TObject*, TProgressStage, int, bool, const TRect&,
+                                  const std::string&) { ++bitmapEvents; };
     std::vector<std::pair<TProgressStage, int>> events;
-    png.OnProgress = [&](TObject* sender, TProgressStage stage, int percent) {
+    png.OnProgress = [&](TObject* sender, TProgressStage stage, int percent, bool, const TRect&,
+                         const std::string&) {
         EXPECT_EQ(sender, &png.Bitmap());
         events.emplace_back(stage, percent);
     };
@@ -243,11 +245,12 @@ TEST(ZdPNG, ProgressReachesThePicturesListenersAndTheBitmapKeepsItsHandler) {
     EXPECT_EQ(events.front(), std::make_pair(psStarting, 0));
     EXPECT_EQ(events.back(), std::make_pair(psEnding, 100));
 
-    png.Bitmap().OnProgress = [&](TObject*, TProgressStage, int) { ++bitmapEvents; };
+    png.Bitmap().OnProgress = [&](TObject*, TProgressStage, int, bool, const TRect&,
+                                  const std::string&) { ++bitmapEvents; };
     TFullDisk disk;
     EXPECT_THROW(png.SaveToStream(disk), EWriteError);
     ASSERT_TRUE(png.Bitmap().OnProgress);
-    png.Bitmap().OnProgress(&png.Bitmap(), psRunning, 1);
+    png.Bitmap().OnProgress(&png.Bitmap(), psRunning, 1, false, TRect{}, std::string{});
     EXPECT_EQ(bitmapEvents, 1);
 }
 

@@ -188,7 +188,8 @@ TEST(ZdProgress, StagesShareThePercentAndStepsAreMeasuredIn64Bits) {
 TEST(ZdProgress, BitmapEventsRunFromStartingToEnding) {
     TBitmap bitmap;
     std::vector<std::pair<TProgressStage, int>> events;
-    bitmap.OnProgress = [&](TObject* sender, TProgressStage stage, int percent) {
+    bitmap.OnProgress = [&](TObject* sender, TProgressStage stage, int percent, bool, const TRect&,
+                            const std::string&) {
         EXPECT_EQ(sender, &bitmap);
         events.emplace_back(stage, percent);
     };
