@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kDefaultOutputSize = 32768;
 constexpr int kMaxOutputSize = 262143;
-constexpr int kMemoryLevel = MAX_MEM_LEVEL;
+constexpr int kMemoryLevel = 8;
 constexpr int64_t kWindowSize = 32768;
 
 int OutputSize(int size) {
