@@ -5,18 +5,9 @@
 #include <mutex>
 #include <new>
 
-namespace {
-
 constinit TZdMM gZdMM;
 
-}  // namespace
-
-TZdMM& ZdMM() {
-    return gZdMM;
-}
-
-void* TZdMM::GetMem(size_t size) noexcept {
-    std::lock_guard guard(lock_);
+void* TZdMM::GetMemWithoutManager(size_t size) noexcept {
     if (destroyed_)
         return OSAlloc(size);
     if (!EnsureManager())
@@ -24,15 +15,13 @@ void* TZdMM::GetMem(size_t size) noexcept {
     return manager_->GetMem(size);
 }
 
-int TZdMM::FreeMem(void* address) noexcept {
-    std::lock_guard guard(lock_);
+int TZdMM::FreeMemAtTheEdges(void* address) noexcept {
     if (destroyed_)
         return OSFree(address) ? 0 : 1;
     if (manager_ == nullptr)
         return 1;
     const int result = manager_->FreeMem(address);
-    if (finalising_)
-        DestroyWhenIdle();
+    DestroyWhenIdle();
     return result;
 }
 

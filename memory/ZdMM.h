@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 
 #include "MemManager.h"
 #include "SpinLock.h"
@@ -9,14 +10,24 @@
 // the process has finalised it, dismantles it when no block it handed out is alive any more;
 // from then on every request is an OS block of exactly the size asked for. Every call takes the
 // lock. Constant-initialised, so it serves requests before any static constructor runs.
-class TZdMM {
+class alignas(64) TZdMM {
   public:
     constexpr TZdMM() = default;
     TZdMM(const TZdMM&) = delete;
     TZdMM& operator=(const TZdMM&) = delete;
 
-    void* GetMem(size_t size) noexcept;
-    int FreeMem(void* address) noexcept;
+    void* GetMem(size_t size) noexcept {
+        std::lock_guard guard(lock_);
+        if (manager_ != nullptr) [[likely]]
+            return manager_->GetMem(size);
+        return GetMemWithoutManager(size);
+    }
+    int FreeMem(void* address) noexcept {
+        std::lock_guard guard(lock_);
+        if (manager_ != nullptr && !finalising_) [[likely]]
+            return manager_->FreeMem(address);
+        return FreeMemAtTheEdges(address);
+    }
     void* ReallocMem(void* address, size_t size) noexcept;
     // The process is ending: dismantle the manager now if nothing is alive, else when the last
     // block is freed.
@@ -27,14 +38,22 @@ class TZdMM {
     size_t OutstandingBytes() const;
 
   private:
+    // Before the first request and after dismantling.
+    void* GetMemWithoutManager(size_t size) noexcept;
+    // Once finalising, or with no manager.
+    int FreeMemAtTheEdges(void* address) noexcept;
     bool EnsureManager() noexcept;
     void DestroyWhenIdle() noexcept;
 
+    // The lock and what every call reads share a cache line.
     mutable TSpinLock lock_;
-    TMemManager* manager_ = nullptr;
     bool finalising_ = false;
     bool destroyed_ = false;
+    TMemManager* manager_ = nullptr;
 };
 
 // The process's manager, which the replacement operator new and delete call.
-TZdMM& ZdMM();
+extern constinit TZdMM gZdMM;
+inline TZdMM& ZdMM() {
+    return gZdMM;
+}
