@@ -158,30 +158,36 @@ size_t StatusKiB(const char* field) {
 }
 
 // The child: replays in `threads` threads at once, best of several runs; prints the time per
-// malloc+free pair (wall time over all threads' pairs) and the resident growth in KiB.
+// malloc+free pair (wall time over all threads' pairs) and the resident growth in KiB. The same
+// threads serve every run, as a program's threads live on between bursts of work.
 int RunChild(const std::string& name, int threads, size_t pairs) {
     const TAllocator allocator = AllocatorNamed(name);
     std::vector<TTrace> traces;
     for (int t = 0; t < threads; ++t)
         traces.push_back(MakeTrace(pairs, 7 + static_cast<unsigned>(t)));
     const size_t baseline = StatusKiB("VmRSS:");
-    double best = 1e300;
-    for (int run = 0; run < kRepetitions; ++run) {
-        std::barrier start(threads + 1);
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([&, t] {
+    std::barrier start(threads + 1);
+    std::barrier finish(threads + 1);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int run = 0; run < kRepetitions; ++run) {
                 start.arrive_and_wait();
                 Replay(traces[static_cast<size_t>(t)], allocator);
-            });
+                finish.arrive_and_wait();
+            }
+        });
+    double best = 1e300;
+    for (int run = 0; run < kRepetitions; ++run) {
         start.arrive_and_wait();
         const auto begin = std::chrono::steady_clock::now();
-        for (std::thread& worker : workers)
-            worker.join();
+        finish.arrive_and_wait();
         const std::chrono::duration<double, std::nano> took =
             std::chrono::steady_clock::now() - begin;
         best = std::min(best, took.count() / static_cast<double>(pairs * threads));
     }
+    for (std::thread& worker : workers)
+        worker.join();
     const size_t peak = StatusKiB("VmHWM:");
     std::printf("%.2f %zu %zu\n", best, peak > baseline ? peak - baseline : 0,
                 traces[0].PeakLiveBytes * threads / 1024);

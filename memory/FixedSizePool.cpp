@@ -23,30 +23,10 @@ uint8_t* TFixedSizePool::GetFromNewChunk(TOSBlockCache& cache) noexcept {
     return block;
 }
 
-// An empty chunk goes back at once; a parked one returns to service once more than its threshold
-// of blocks is free, unless chunks are now made smaller than it.
-void TFixedSizePool::FreeIntoEmptyOrParked(TChunk& owner, TOSBlockCache& cache) noexcept {
-    if (owner.InUse() == 0)
-        Destroy(owner, cache);
-    else if (owner.Free() > owner.ReleaseThreshold() && !LargerThanChunksNowMade(owner))
-        Unpark(owner);
-}
-
-void TFixedSizePool::Park(TChunk& chunk) noexcept {
-    chunk.Unlink();
-    chunk.SetParked(true);
-    chunk.InsertBefore(parked_);
-}
-
-// Back among the available chunks: last when it is busier than the current last one (or the
-// list is empty), else just before the last, which keeps serving.
-void TFixedSizePool::Unpark(TChunk& chunk) noexcept {
-    chunk.Unlink();
-    chunk.SetParked(false);
-    if (available_.Empty() || TChunk::Of(*available_.Prev()).InUse() < chunk.InUse())
-        chunk.InsertBefore(available_);
-    else
-        chunk.InsertBefore(*available_.Prev());
+void TFixedSizePool::FreeLastOfChunk(uint8_t* block, TChunk& owner, TOSBlockCache& cache) noexcept {
+    owner.Put(block);
+    Destroy(owner, cache);
+    --inUse_;
 }
 
 void TFixedSizePool::Destroy(TChunk& chunk, TOSBlockCache& cache) noexcept {

@@ -27,8 +27,14 @@ class TFixedSizePool {
 
     // A block whose first word names its chunk; null when a new chunk cannot be had.
     uint8_t* Get(TOSBlockCache& cache) noexcept {
-        if (available_.Empty()) [[unlikely]]
-            return GetFromNewChunk(cache);
+        if (uint8_t* block = TryGet())
+            return block;
+        return GetFromNewChunk(cache);
+    }
+    // A block from a chunk the pool has; null, with nothing changed, when it must make one.
+    uint8_t* TryGet() noexcept {
+        if (available_.Empty())
+            return nullptr;
         TChunk& last = TChunk::Of(*available_.Prev());
         uint8_t* block = last.Get();
         if (last.Full() || LargerThanChunksNowMade(last)) [[unlikely]]
@@ -38,14 +44,22 @@ class TFixedSizePool {
     }
     // The chunk sizes compared against are those before the block came back.
     void Free(uint8_t* block, TChunk& owner, TOSBlockCache& cache) noexcept {
+        if (!TryFree(block, owner))
+            FreeLastOfChunk(block, owner, cache);
+    }
+    // Takes the block back unless it is the last one in use of its chunk; false, with nothing
+    // changed, then.
+    bool TryFree(uint8_t* block, TChunk& owner) noexcept {
+        if (owner.InUse() == 1) [[unlikely]]
+            return false;
         owner.Put(block);
-        if (owner.InUse() == 0 || owner.Parked()) [[unlikely]] {
-            FreeIntoEmptyOrParked(owner, cache);
-        } else if (TChunk::Of(*available_.Prev()).InUse() < owner.InUse()) {
-            owner.Unlink();
-            owner.InsertBefore(available_);
-        }
+        if (!owner.Parked())
+            MoveLastIfBusier(owner);
+        else if (owner.Free() > owner.ReleaseThreshold() && !LargerThanChunksNowMade(owner))
+            [[unlikely]]
+            Unpark(owner);
         --inUse_;
+        return true;
     }
     // Gives every chunk back, blocks in use or not.
     void DestroyChunks(TOSBlockCache& cache) noexcept;
@@ -74,9 +88,30 @@ class TFixedSizePool {
                inUse_ < size_t{4} * chunk.Capacity();
     }
     uint8_t* GetFromNewChunk(TOSBlockCache& cache) noexcept;
-    void FreeIntoEmptyOrParked(TChunk& owner, TOSBlockCache& cache) noexcept;
-    void Park(TChunk& chunk) noexcept;
-    void Unpark(TChunk& chunk) noexcept;
+    // The chunk is given back at once.
+    void FreeLastOfChunk(uint8_t* block, TChunk& owner, TOSBlockCache& cache) noexcept;
+    // An available chunk that has more blocks in use than the last one becomes the last.
+    void MoveLastIfBusier(TChunk& chunk) noexcept {
+        if (TChunk::Of(*available_.Prev()).InUse() < chunk.InUse()) {
+            chunk.Unlink();
+            chunk.InsertBefore(available_);
+        }
+    }
+    void Park(TChunk& chunk) noexcept {
+        chunk.Unlink();
+        chunk.SetParked(true);
+        chunk.InsertBefore(parked_);
+    }
+    // Back among the available chunks: last when it is busier than the current last one (or the
+    // list is empty), else just before the last, which keeps serving.
+    void Unpark(TChunk& chunk) noexcept {
+        chunk.Unlink();
+        chunk.SetParked(false);
+        if (available_.Empty() || TChunk::Of(*available_.Prev()).InUse() < chunk.InUse())
+            chunk.InsertBefore(available_);
+        else
+            chunk.InsertBefore(*available_.Prev());
+    }
     void Destroy(TChunk& chunk, TOSBlockCache& cache) noexcept;
 
     // What every request and release touches comes first.

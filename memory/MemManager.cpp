@@ -6,13 +6,13 @@
 #include <new>
 
 TMemManager::TMemManager() noexcept {
-    for (int i = 0; i < kPoolCount; ++i)
-        new (&pools_.At[i]) TFixedSizePool(static_cast<uint32_t>((i + 1) * kGranularity));
+    for (int i = 1; i <= kPoolCount; ++i)
+        new (&pools_.At[i]) TFixedSizePool(static_cast<uint32_t>(i * kGranularity));
 }
 
 TMemManager::~TMemManager() {
-    for (TFixedSizePool& pool : pools_.At)
-        pool.DestroyChunks(cache_);
+    for (int i = 1; i <= kPoolCount; ++i)
+        pools_.At[i].DestroyChunks(cache_);
 }
 
 size_t TMemManager::GrossSize(size_t size) noexcept {

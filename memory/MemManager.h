@@ -33,16 +33,20 @@ class TMemManager : public TClassUseOSMemory {
 
     // Null when no memory can be had (the caller raises its out-of-memory error).
     void* GetMem(size_t size) noexcept {
-        if (size > kMaxPooledGross - kPooledHeaderSize)
+        if (size > kMaxPooledRequest)
             return GetLarge(size);
-        const size_t gross = (size + kPooledHeaderSize + kGranularity - 1) & ~(kGranularity - 1);
+        const size_t gross = PooledGross(size);
         uint8_t* block = PoolFor(gross).Get(cache_);
-        if (block == nullptr)
+        return block == nullptr ? nullptr : HandOut(block, gross);
+    }
+    // The common request: a pooled block from a chunk that stays in service. Null, with nothing
+    // changed, otherwise.
+    void* TryGetMem(size_t size) noexcept {
+        if (size > kMaxPooledRequest)
             return nullptr;
-        const auto gross32 = static_cast<uint32_t>(gross);
-        std::memcpy(block + 4, &gross32, sizeof gross32);
-        outstanding_ += gross;
-        return block + kPooledHeaderSize;
+        const size_t gross = PooledGross(size);
+        uint8_t* block = PoolFor(gross).TryGet();
+        return block == nullptr ? nullptr : HandOut(block, gross);
     }
     // 0 on success; non-zero when the operating system refused the memory back.
     int FreeMem(void* address) noexcept {
@@ -54,6 +58,18 @@ class TMemManager : public TClassUseOSMemory {
         PoolFor(gross).Free(block, TChunk::OwnerOf(block), cache_);
         return 0;
     }
+    // The common release: a pooled block whose chunk keeps blocks in use and stays in service.
+    // False, with nothing changed, otherwise.
+    bool TryFreeMem(void* address) noexcept {
+        const uint32_t gross = GrossWord(address);
+        if (gross > kMaxPooledGross)
+            return false;
+        uint8_t* block = static_cast<uint8_t*>(address) - kPooledHeaderSize;
+        if (!PoolFor(gross).TryFree(block, TChunk::OwnerOf(block)))
+            return false;
+        outstanding_ -= gross;
+        return true;
+    }
     // A block of the new size holding the old one's bytes (as many as fit); null when none can
     // be had, and then the old block stays valid.
     void* ReallocMem(void* address, size_t size) noexcept;
@@ -61,7 +77,7 @@ class TMemManager : public TClassUseOSMemory {
     // The gross sizes of the blocks alive.
     size_t OutstandingBytes() const { return outstanding_; }
     // Pool i (1 … 1,024) holds blocks of 16 × i bytes.
-    const TFixedSizePool& Pool(int index) const { return pools_.At[index - 1]; }
+    const TFixedSizePool& Pool(int index) const { return pools_.At[index]; }
     // The chunk a pooled block was handed out from.
     static const TChunk& OwnerOf(const void* address);
     // Where chunk memory and large blocks come from and go back to.
@@ -73,15 +89,27 @@ class TMemManager : public TClassUseOSMemory {
         std::memcpy(&gross, static_cast<const uint8_t*>(address) - 4, sizeof gross);
         return gross;
     }
-    TFixedSizePool& PoolFor(size_t gross) noexcept { return pools_.At[gross / kGranularity - 1]; }
+    static constexpr size_t kMaxPooledRequest = kMaxPooledGross - kPooledHeaderSize;
+    static size_t PooledGross(size_t size) {
+        return (size + kPooledHeaderSize + kGranularity - 1) & ~(kGranularity - 1);
+    }
+    TFixedSizePool& PoolFor(size_t gross) noexcept { return pools_.At[gross / kGranularity]; }
+    // Writes the gross size into the block's header and counts it.
+    void* HandOut(uint8_t* block, size_t gross) noexcept {
+        const auto gross32 = static_cast<uint32_t>(gross);
+        std::memcpy(block + 4, &gross32, sizeof gross32);
+        outstanding_ += gross;
+        return block + kPooledHeaderSize;
+    }
     // A request above the pools; nothing for one whose gross size overflows.
     void* GetLarge(size_t size) noexcept;
     int FreeLarge(void* address) noexcept;
 
-    // Built by the manager in place. A pool is one cache line, so that finding one is a shift.
+    // Built by the manager in place, pool i at place i (place 0 is left unbuilt). A pool is one
+    // cache line, so that finding one is a shift of the gross size.
     union TPools {
         TPools() {}
-        TFixedSizePool At[kPoolCount];
+        TFixedSizePool At[kPoolCount + 1];
     } pools_;
     static_assert(sizeof(TFixedSizePool) == 64);
     size_t outstanding_ = 0;

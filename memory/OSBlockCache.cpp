@@ -2,8 +2,9 @@
 
 namespace {
 
-size_t SlotOf(size_t size, size_t capacity) {
-    return 2 * OSCapacityClass(capacity) + (OSIsPageBlock(size) ? 1 : 0);
+// Heap blocks at even and page blocks at odd places; past the slots above the classes.
+size_t SlotOf(size_t size, const TOSCapacity& capacity) {
+    return 2 * capacity.Class + (OSIsPageBlock(size) ? 1 : 0);
 }
 
 }  // namespace
@@ -15,14 +16,14 @@ TOSBlockCache::~TOSBlockCache() {
 }
 
 void* TOSBlockCache::Alloc(size_t size) noexcept {
-    const size_t capacity = OSCapacity(size);
+    const TOSCapacity capacity = OSCapacityOf(size);
     const size_t index = SlotOf(size, capacity);
     if (index >= slots_.size() || slots_[index].Count == 0)
         return OSAlloc(size);
     TSlot& slot = slots_[index];
     --slot.Count;
     void* block = slot.Blocks[(slot.First + slot.Count) % kDepth];
-    bytes_ -= capacity;
+    bytes_ -= capacity.Bytes;
     --blocks_;
     OSRelabel(block, size);
     return block;
@@ -30,7 +31,7 @@ void* TOSBlockCache::Alloc(size_t size) noexcept {
 
 bool TOSBlockCache::Free(void* block) noexcept {
     const size_t size = OSBlockSize(block);
-    const size_t capacity = OSCapacity(size);
+    const TOSCapacity capacity = OSCapacityOf(size);
     const size_t index = SlotOf(size, capacity);
     if (index >= slots_.size())
         return OSFree(block);
@@ -38,7 +39,7 @@ bool TOSBlockCache::Free(void* block) noexcept {
     bool released = slot.Count < kDepth || DropOldest(slot);
     slot.Blocks[(slot.First + slot.Count) % kDepth] = block;
     ++slot.Count;
-    bytes_ += capacity;
+    bytes_ += capacity.Bytes;
     ++blocks_;
     while (bytes_ > kBudget)
         released = DropOldestOfNextSlot() && released;
@@ -49,7 +50,7 @@ bool TOSBlockCache::DropOldest(TSlot& slot) noexcept {
     void* block = slot.Blocks[slot.First];
     slot.First = (slot.First + 1) % kDepth;
     --slot.Count;
-    bytes_ -= OSCapacity(OSBlockSize(block));
+    bytes_ -= OSCapacityOf(OSBlockSize(block)).Bytes;
     --blocks_;
     return OSFree(block);
 }

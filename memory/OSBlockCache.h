@@ -14,8 +14,8 @@
 // guards it.
 class TOSBlockCache {
   public:
-    static constexpr size_t kBudget = 1 << 22;
-    static constexpr uint32_t kDepth = 8;
+    static constexpr size_t kBudget = 1 << 23;
+    static constexpr uint32_t kDepth = 16;
 
     TOSBlockCache() noexcept = default;
     // Gives every block kept back to the operating system.

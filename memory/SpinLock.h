@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-// The manager's critical section. Its work is a few list steps, so a waiter spins briefly and
-// then yields; taking a free lock is one atomic exchange and leaving it one store.
+// A critical section for short work: a waiter spins briefly and then yields; taking a free lock
+// is one atomic exchange and leaving it one store.
 class TSpinLock {
   public:
     constexpr TSpinLock() = default;
@@ -16,6 +16,9 @@ class TSpinLock {
         LockContended();
     }
     void unlock() noexcept { held_.store(false, std::memory_order_release); }
+
+    // One step of a busy wait that has taken `spins` steps so far: a pause, later a yield.
+    static void Wait(int spins) noexcept;
 
   private:
     // Watches the lock with plain reads, which keep its cache line shared, and tries again only

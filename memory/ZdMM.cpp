@@ -7,7 +7,8 @@
 
 constinit TZdMM gZdMM;
 
-void* TZdMM::GetMemWithoutManager(size_t size) noexcept {
+void* TZdMM::GetMemLocking(size_t size) noexcept {
+    std::lock_guard guard(lock_);
     if (destroyed_)
         return OSAlloc(size);
     if (!EnsureManager())
@@ -15,13 +16,15 @@ void* TZdMM::GetMemWithoutManager(size_t size) noexcept {
     return manager_->GetMem(size);
 }
 
-int TZdMM::FreeMemAtTheEdges(void* address) noexcept {
+int TZdMM::FreeMemLocking(void* address) noexcept {
+    std::lock_guard guard(lock_);
     if (destroyed_)
         return OSFree(address) ? 0 : 1;
     if (manager_ == nullptr)
         return 1;
     const int result = manager_->FreeMem(address);
-    DestroyWhenIdle();
+    if (finalising_)
+        DestroyWhenIdle();
     return result;
 }
 

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <mutex>
 
+#include "BiasedLock.h"
 #include "MemManager.h"
-#include "SpinLock.h"
 
 // The memory manager of a process: it creates its TMemManager on the first request and, once
 // the process has finalised it, dismantles it when no block it handed out is alive any more;
@@ -16,17 +16,24 @@ class alignas(64) TZdMM {
     TZdMM(const TZdMM&) = delete;
     TZdMM& operator=(const TZdMM&) = delete;
 
+    // The lock's owner serves common requests and releases inline; the rest goes the full way.
     void* GetMem(size_t size) noexcept {
-        std::lock_guard guard(lock_);
-        if (manager_ != nullptr) [[likely]]
-            return manager_->GetMem(size);
-        return GetMemWithoutManager(size);
+        if (lock_.TryLockAsOwner()) [[likely]] {
+            void* address = manager_ != nullptr ? manager_->TryGetMem(size) : nullptr;
+            lock_.UnlockAsOwner();
+            if (address != nullptr) [[likely]]
+                return address;
+        }
+        return GetMemLocking(size);
     }
     int FreeMem(void* address) noexcept {
-        std::lock_guard guard(lock_);
-        if (manager_ != nullptr && !finalising_) [[likely]]
-            return manager_->FreeMem(address);
-        return FreeMemAtTheEdges(address);
+        if (lock_.TryLockAsOwner()) [[likely]] {
+            const bool freed = manager_ != nullptr && !finalising_ && manager_->TryFreeMem(address);
+            lock_.UnlockAsOwner();
+            if (freed) [[likely]]
+                return 0;
+        }
+        return FreeMemLocking(address);
     }
     void* ReallocMem(void* address, size_t size) noexcept;
     // The process is ending: dismantle the manager now if nothing is alive, else when the last
@@ -38,15 +45,13 @@ class alignas(64) TZdMM {
     size_t OutstandingBytes() const;
 
   private:
-    // Before the first request and after dismantling.
-    void* GetMemWithoutManager(size_t size) noexcept;
-    // Once finalising, or with no manager.
-    int FreeMemAtTheEdges(void* address) noexcept;
+    void* GetMemLocking(size_t size) noexcept;
+    int FreeMemLocking(void* address) noexcept;
     bool EnsureManager() noexcept;
     void DestroyWhenIdle() noexcept;
 
     // The lock and what every call reads share a cache line.
-    mutable TSpinLock lock_;
+    mutable TBiasedLock lock_;
     bool finalising_ = false;
     bool destroyed_ = false;
     TMemManager* manager_ = nullptr;
