@@ -1,5 +1,7 @@
 #include "OSBlockCache.h"
 
+#include <bit>
+
 namespace {
 
 // Heap blocks at even and page blocks at odd places; past the slots above the classes.
@@ -10,18 +12,19 @@ size_t SlotOf(size_t size, const TOSCapacity& capacity) {
 }  // namespace
 
 TOSBlockCache::~TOSBlockCache() {
-    for (TSlot& slot : slots_)
-        while (slot.Count != 0)
-            DropOldest(slot);
+    for (size_t index = 0; index < kSlots; ++index)
+        while (slots_[index].Count != 0)
+            DropOldest(index);
 }
 
 void* TOSBlockCache::Alloc(size_t size) noexcept {
     const TOSCapacity capacity = OSCapacityOf(size);
     const size_t index = SlotOf(size, capacity);
-    if (index >= slots_.size() || slots_[index].Count == 0)
+    if (index >= kSlots || slots_[index].Count == 0)
         return OSAlloc(size);
     TSlot& slot = slots_[index];
-    --slot.Count;
+    if (--slot.Count == 0)
+        kept_[index / 64] &= ~(uint64_t{1} << index % 64);
     void* block = slot.Blocks[(slot.First + slot.Count) % kDepth];
     bytes_ -= capacity.Bytes;
     --blocks_;
@@ -33,12 +36,13 @@ bool TOSBlockCache::Free(void* block) noexcept {
     const size_t size = OSBlockSize(block);
     const TOSCapacity capacity = OSCapacityOf(size);
     const size_t index = SlotOf(size, capacity);
-    if (index >= slots_.size())
+    if (index >= kSlots)
         return OSFree(block);
     TSlot& slot = slots_[index];
-    bool released = slot.Count < kDepth || DropOldest(slot);
+    bool released = slot.Count < kDepth || DropOldest(index);
     slot.Blocks[(slot.First + slot.Count) % kDepth] = block;
-    ++slot.Count;
+    if (slot.Count++ == 0)
+        kept_[index / 64] |= uint64_t{1} << index % 64;
     bytes_ += capacity.Bytes;
     ++blocks_;
     while (bytes_ > kBudget)
@@ -46,19 +50,26 @@ bool TOSBlockCache::Free(void* block) noexcept {
     return released;
 }
 
-bool TOSBlockCache::DropOldest(TSlot& slot) noexcept {
+bool TOSBlockCache::DropOldest(size_t index) noexcept {
+    TSlot& slot = slots_[index];
     void* block = slot.Blocks[slot.First];
     slot.First = (slot.First + 1) % kDepth;
-    --slot.Count;
+    if (--slot.Count == 0)
+        kept_[index / 64] &= ~(uint64_t{1} << index % 64);
     bytes_ -= OSCapacityOf(OSBlockSize(block)).Bytes;
     --blocks_;
     return OSFree(block);
 }
 
+// The first slot keeping a block from the hand on, round the end to the start.
 bool TOSBlockCache::DropOldestOfNextSlot() noexcept {
-    while (slots_[hand_].Count == 0)
-        hand_ = (hand_ + 1) % slots_.size();
-    const bool released = DropOldest(slots_[hand_]);
-    hand_ = (hand_ + 1) % slots_.size();
-    return released;
+    size_t word = hand_ / 64;
+    uint64_t bits = kept_[word] & (~uint64_t{0} << hand_ % 64);
+    while (bits == 0) {
+        word = (word + 1) % kept_.size();
+        bits = kept_[word];
+    }
+    const size_t index = word * 64 + static_cast<size_t>(std::countr_zero(bits));
+    hand_ = (index + 1) % kSlots;
+    return DropOldest(index);
 }

@@ -39,11 +39,15 @@ class TOSBlockCache {
         uint32_t First = 0;
         uint32_t Count = 0;
     };
-    bool DropOldest(TSlot& slot) noexcept;
+    static constexpr size_t kSlots = 2 * kOSCapacityClasses;
+
+    bool DropOldest(size_t index) noexcept;
     bool DropOldestOfNextSlot() noexcept;
 
     // Per class, heap blocks at even and page blocks at odd places.
-    std::array<TSlot, 2 * kOSCapacityClasses> slots_{};
+    std::array<TSlot, kSlots> slots_{};
+    // A bit per slot that keeps a block.
+    std::array<uint64_t, (kSlots + 63) / 64> kept_{};
     size_t bytes_ = 0;
     size_t blocks_ = 0;
     // Where the search for a block to give back goes on.
