@@ -23,20 +23,41 @@ class TBiasedLock {
     TBiasedLock& operator=(const TBiasedLock&) = delete;
 
     void lock() noexcept {
-        if (!TryLockAsOwner())
+        if (owner_.load(std::memory_order_relaxed) != ThisThread() || !EnterAsOwner())
             LockAsOther();
     }
     void unlock() noexcept {
         if (enteredAsOther_) [[unlikely]]
             UnlockAsOther();
         else
-            UnlockAsOwner();
+            LeaveAsOwner();
     }
-    // The owner's way in; false, and not inside, for any other thread or when one of them is
-    // inside or waiting.
-    bool TryLockAsOwner() noexcept {
-        if (owner_.load(std::memory_order_relaxed) != ThisThread())
-            return false;
+    // How a quick entry went.
+    enum class TWay { Missed, AsOwner, Shared };
+    // Goes in without waiting: as the owner, or once the bias has ended when the spin lock is
+    // free. Missed, and not inside, when it would have to wait or announce itself.
+    TWay TryLockQuickly() noexcept {
+        const void* owner = owner_.load(std::memory_order_relaxed);
+        if (owner == ThisThread())
+            return EnterAsOwner() ? TWay::AsOwner : TWay::Missed;
+        if (owner == &kShared && others_.try_lock())
+            return TWay::Shared;
+        return TWay::Missed;
+    }
+    // Leaves after TryLockQuickly went in.
+    void Unlock(TWay way) noexcept {
+        if (way == TWay::Shared)
+            others_.unlock();
+        else
+            LeaveAsOwner();
+    }
+
+    // Whether the bias has ended (for tests).
+    bool Shared() const { return owner_.load(std::memory_order_acquire) == &kShared; }
+
+  private:
+    // The owner's way in; false, and not inside, when another thread is inside or waiting.
+    bool EnterAsOwner() noexcept {
         ownerInside_.store(true, std::memory_order_relaxed);
         // The kernel's barrier orders this store before the load for the other threads.
         std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -45,13 +66,7 @@ class TBiasedLock {
         ownerInside_.store(false, std::memory_order_release);
         return false;
     }
-    // Leaves after TryLockAsOwner succeeded.
-    void UnlockAsOwner() noexcept { ownerInside_.store(false, std::memory_order_release); }
-
-    // Whether the bias has ended (for tests).
-    bool Shared() const { return owner_.load(std::memory_order_acquire) == &kShared; }
-
-  private:
+    void LeaveAsOwner() noexcept { ownerInside_.store(false, std::memory_order_release); }
     static const void* ThisThread() noexcept {
         static constinit thread_local char marker = 0;
         return &marker;

@@ -15,6 +15,10 @@ class TSpinLock {
             return;
         LockContended();
     }
+    bool try_lock() noexcept {
+        return !held_.load(std::memory_order_relaxed) &&
+               !held_.exchange(true, std::memory_order_acquire);
+    }
     void unlock() noexcept { held_.store(false, std::memory_order_release); }
 
     // One step of a busy wait that has taken `spins` steps so far: a pause, later a yield.

@@ -16,20 +16,23 @@ class alignas(64) TZdMM {
     TZdMM(const TZdMM&) = delete;
     TZdMM& operator=(const TZdMM&) = delete;
 
-    // The lock's owner serves common requests and releases inline; the rest goes the full way.
+    // Common requests and releases are served inline when the lock can be had without waiting;
+    // the rest goes the full way.
     void* GetMem(size_t size) noexcept {
-        if (lock_.TryLockAsOwner()) [[likely]] {
+        const TBiasedLock::TWay way = lock_.TryLockQuickly();
+        if (way != TBiasedLock::TWay::Missed) [[likely]] {
             void* address = manager_ != nullptr ? manager_->TryGetMem(size) : nullptr;
-            lock_.UnlockAsOwner();
+            lock_.Unlock(way);
             if (address != nullptr) [[likely]]
                 return address;
         }
         return GetMemLocking(size);
     }
     int FreeMem(void* address) noexcept {
-        if (lock_.TryLockAsOwner()) [[likely]] {
+        const TBiasedLock::TWay way = lock_.TryLockQuickly();
+        if (way != TBiasedLock::TWay::Missed) [[likely]] {
             const bool freed = manager_ != nullptr && !finalising_ && manager_->TryFreeMem(address);
-            lock_.UnlockAsOwner();
+            lock_.Unlock(way);
             if (freed) [[likely]]
                 return 0;
         }

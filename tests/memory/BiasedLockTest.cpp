@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -12,8 +13,9 @@
 
 namespace {
 
-// Each thread adds to a plain counter under the lock; a second counter, bumped and dropped
-// again inside, must read 1 whenever a thread is in.
+// Each thread adds to a plain counter under the lock, every other time through the quick way in
+// (falling back to the full one); a second counter, bumped and dropped again inside, must read 1
+// whenever a thread is in.
 struct TGuarded {
     TBiasedLock Lock;
     uint64_t Total = 0;
@@ -22,28 +24,55 @@ struct TGuarded {
 
     void Add(int times) {
         for (int i = 0; i < times; ++i) {
-            std::lock_guard guard(Lock);
-            if (++Inside != 1)
-                ++Overlaps;
-            ++Total;
-            --Inside;
+            const TBiasedLock::TWay way =
+                i % 2 == 0 ? Lock.TryLockQuickly() : TBiasedLock::TWay::Missed;
+            if (way == TBiasedLock::TWay::Missed) {
+                std::lock_guard guard(Lock);
+                AddOne();
+            } else {
+                AddOne();
+                Lock.Unlock(way);
+            }
         }
+    }
+    void AddOne() {
+        if (++Inside != 1)
+            ++Overlaps;
+        ++Total;
+        --Inside;
     }
 };
 
+// Visitors come in now and then while the owner keeps working, fewer times in all than it takes
+// to end the bias. A few rounds, each with a lock of its own, give the visitors more chances to
+// meet the owner inside.
 TEST(BiasedLock, OwnerWithOccasionalVisitorsKeepsTheBias) {
-    TGuarded guarded;
-    guarded.Add(1);  // the owner
-    const int visits = static_cast<int>(TBiasedLock::kOtherEntriesBeforeSharing) / 4;
-    std::vector<std::thread> visitors;
-    for (int t = 0; t < 2; ++t)
-        visitors.emplace_back([&] { guarded.Add(visits); });
-    guarded.Add(200000);
-    for (std::thread& visitor : visitors)
-        visitor.join();
-    EXPECT_EQ(guarded.Total, 1U + 200000U + 2U * static_cast<unsigned>(visits));
-    EXPECT_EQ(guarded.Overlaps.load(), 0);
-    EXPECT_FALSE(guarded.Lock.Shared());
+    constexpr int kVisitors = 2;
+    constexpr int kVisits = (TBiasedLock::kOtherEntriesBeforeSharing - 1) / kVisitors;
+    for (int round = 0; round < 5; ++round) {
+        TGuarded guarded;
+        guarded.Add(1);  // the owner
+        std::atomic<int> done{0};
+        std::vector<std::thread> visitors;
+        for (int t = 0; t < kVisitors; ++t)
+            visitors.emplace_back([&] {
+                for (int i = 0; i < kVisits; ++i) {
+                    guarded.Add(1);
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+                ++done;
+            });
+        uint64_t owned = 1;
+        while (done.load() < kVisitors) {
+            guarded.Add(1000);
+            owned += 1000;
+        }
+        for (std::thread& visitor : visitors)
+            visitor.join();
+        EXPECT_EQ(guarded.Total, owned + kVisitors * kVisits);
+        EXPECT_EQ(guarded.Overlaps.load(), 0);
+        EXPECT_FALSE(guarded.Lock.Shared());
+    }
 }
 
 TEST(BiasedLock, BusyThreadsEndTheBiasAndStayApart) {
