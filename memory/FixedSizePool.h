@@ -56,7 +56,6 @@ class TFixedSizePool {
         if (!owner.Parked())
             MoveLastIfBusier(owner);
         else if (owner.Free() > owner.ReleaseThreshold() && !LargerThanChunksNowMade(owner))
-            [[unlikely]]
             Unpark(owner);
         --inUse_;
         return true;
