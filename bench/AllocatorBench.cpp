@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <random>
@@ -157,39 +158,63 @@ size_t StatusKiB(const char* field) {
     return 0;
 }
 
+double ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
 // The child: replays in `threads` threads at once, best of several runs; prints the time per
-// malloc+free pair (wall time over all threads' pairs) and the resident growth in KiB.
+// malloc+free pair (wall time over all threads' pairs), the processor time per pair (the
+// threads' own, which the machine's other load hardly touches), the resident growth and the
+// pattern's peak live bytes in KiB. The same threads serve every run, as a program's threads
+// live on between bursts of work.
 int RunChild(const std::string& name, int threads, size_t pairs) {
     const TAllocator allocator = AllocatorNamed(name);
     std::vector<TTrace> traces;
     for (int t = 0; t < threads; ++t)
         traces.push_back(MakeTrace(pairs, 7 + static_cast<unsigned>(t)));
     const size_t baseline = StatusKiB("VmRSS:");
-    double best = 1e300;
-    for (int run = 0; run < kRepetitions; ++run) {
-        std::barrier start(threads + 1);
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t)
-            workers.emplace_back([&, t] {
+    std::barrier start(threads + 1);
+    std::barrier finish(threads + 1);
+    std::vector<double> cpuNs(static_cast<size_t>(threads));
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int run = 0; run < kRepetitions; ++run) {
                 start.arrive_and_wait();
+                const double begin = ThreadCpuNs();
                 Replay(traces[static_cast<size_t>(t)], allocator);
-            });
+                cpuNs[static_cast<size_t>(t)] = ThreadCpuNs() - begin;
+                finish.arrive_and_wait();
+            }
+        });
+    const auto allPairs = static_cast<double>(pairs * static_cast<size_t>(threads));
+    double best = 1e300;
+    double bestCpu = 1e300;
+    for (int run = 0; run < kRepetitions; ++run) {
         start.arrive_and_wait();
         const auto begin = std::chrono::steady_clock::now();
-        for (std::thread& worker : workers)
-            worker.join();
+        finish.arrive_and_wait();
         const std::chrono::duration<double, std::nano> took =
             std::chrono::steady_clock::now() - begin;
-        best = std::min(best, took.count() / static_cast<double>(pairs * threads));
+        best = std::min(best, took.count() / allPairs);
+        double cpu = 0;
+        for (double ns : cpuNs)
+            cpu += ns;
+        bestCpu = std::min(bestCpu, cpu / allPairs);
     }
+    for (std::thread& worker : workers)
+        worker.join();
     const size_t peak = StatusKiB("VmHWM:");
-    std::printf("%.2f %zu %zu\n", best, peak > baseline ? peak - baseline : 0,
+    std::printf("%.2f %.2f %zu %zu\n", best, bestCpu, peak > baseline ? peak - baseline : 0,
                 traces[0].PeakLiveBytes * threads / 1024);
     return 0;
 }
 
 struct TResult {
     double NsPerPair = 0;
+    double CpuNsPerPair = 0;
     double PeakMiB = 0;
     double LiveMiB = 0;
 };
@@ -203,8 +228,9 @@ TResult RunInChild(const std::string& name, int threads, size_t pairs) {
     TResult result;
     size_t peakKiB = 0;
     size_t liveKiB = 0;
-    const int read = std::fscanf(child, "%lf %zu %zu", &result.NsPerPair, &peakKiB, &liveKiB);
-    if (pclose(child) != 0 || read != 3)
+    const int read = std::fscanf(child, "%lf %lf %zu %zu", &result.NsPerPair, &result.CpuNsPerPair,
+                                 &peakKiB, &liveKiB);
+    if (pclose(child) != 0 || read != 4)
         throw std::runtime_error(command + " failed");
     result.PeakMiB = static_cast<double>(peakKiB) / 1024;
     result.LiveMiB = static_cast<double>(liveKiB) / 1024;
@@ -219,20 +245,27 @@ void PrintVariant(int threads, size_t pairs) {
         for (const char* name : {"glibc", "mimalloc", "ZdMM"}) {
             const TResult result = RunInChild(name, threads, pairs);
             TResult& best = results[name];
-            if (round == 0 || result.NsPerPair < best.NsPerPair)
+            if (round == 0) {
                 best = result;
+                continue;
+            }
+            best.NsPerPair = std::min(best.NsPerPair, result.NsPerPair);
+            best.CpuNsPerPair = std::min(best.CpuNsPerPair, result.CpuNsPerPair);
+            best.PeakMiB = std::min(best.PeakMiB, result.PeakMiB);
         }
     }
     const TResult& glibc = results["glibc"];
     const TResult& mimalloc = results["mimalloc"];
     std::printf("\n%d thread%s, %zu pairs per thread (peak live bytes of the pattern: %.1f MiB)\n",
                 threads, threads == 1 ? "" : "s", pairs, glibc.LiveMiB);
-    std::printf("%-10s %12s %10s %12s %12s\n", "allocator", "ns per pair", "/ glibc", "/ mimalloc",
-                "peak MiB");
+    std::printf("%-10s %12s %8s %10s %12s %8s %10s %10s\n", "allocator", "ns per pair", "/ glibc",
+                "/ mimalloc", "cpu ns/pair", "/ glibc", "/ mimalloc", "peak MiB");
     for (const char* name : {"glibc", "mimalloc", "ZdMM"}) {
         const TResult& r = results[name];
-        std::printf("%-10s %12.1f %10.2f %12.2f %12.1f\n", name, r.NsPerPair,
-                    r.NsPerPair / glibc.NsPerPair, r.NsPerPair / mimalloc.NsPerPair, r.PeakMiB);
+        std::printf("%-10s %12.1f %8.2f %10.2f %12.1f %8.2f %10.2f %10.1f\n", name, r.NsPerPair,
+                    r.NsPerPair / glibc.NsPerPair, r.NsPerPair / mimalloc.NsPerPair, r.CpuNsPerPair,
+                    r.CpuNsPerPair / glibc.CpuNsPerPair, r.CpuNsPerPair / mimalloc.CpuNsPerPair,
+                    r.PeakMiB);
     }
 }
 

@@ -3,31 +3,35 @@
 #include <algorithm>
 #include <new>
 
-TChunk::TChunk() noexcept : next_(this), prev_(this) {}
+namespace {
 
-// The memory starts 16-aligned; the first block starts 8 bytes in, so that every caller's
-// address, 8 bytes into its block, is 16-aligned again.
-TChunk::TChunk(uint32_t index, uint32_t blockSize, uint32_t capacity)
-    : next_(this),
-      prev_(this),
-      blockSize_(static_cast<uint16_t>(blockSize)),
+// The chunk's OS block starts 16-aligned; the first block starts 8 bytes short of a 16-byte
+// boundary, so that every caller's address, 8 bytes into its block, is 16-aligned again.
+constexpr uint32_t kFirstBlock = (sizeof(TChunk) + kPooledHeaderSize + 15) / 16 * 16 - 8;
+static_assert(kFirstBlock >= sizeof(TChunk) && (kFirstBlock + kPooledHeaderSize) % 16 == 0);
+
+}  // namespace
+
+TChunk::TChunk(uint32_t blockSize, uint32_t capacity) noexcept
+    : blockSize_(static_cast<uint16_t>(blockSize)),
       capacity_(capacity),
       releaseThreshold_(std::max<uint32_t>(capacity / 10, 1)),
-      free_(capacity),
-      index_(index),
-      memory_(static_cast<uint8_t*>(OSAlloc(size_t{capacity} * blockSize + kPooledHeaderSize))) {
-    if (memory_ == nullptr)
-        throw std::bad_alloc();
-    bump_ = FirstBlock();
+      bump_(kFirstBlock) {}
+
+TChunk* TChunk::Create(TOSBlockCache& cache, uint32_t blockSize, uint32_t capacity) noexcept {
+    void* memory = cache.Alloc(kFirstBlock + size_t{capacity} * blockSize);
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) TChunk(blockSize, capacity);
 }
 
-TChunk::~TChunk() {
-    if (memory_ != nullptr)
-        OSFree(memory_);
+void TChunk::Destroy(TOSBlockCache& cache, TChunk& chunk) noexcept {
+    chunk.~TChunk();
+    cache.Free(&chunk);
 }
 
 bool TChunk::Holds(const void* address) const {
     const auto* at = static_cast<const uint8_t*>(address);
-    return memory_ != nullptr && at >= FirstBlock() &&
-           at < FirstBlock() + size_t{capacity_} * blockSize_;
+    const auto* first = reinterpret_cast<const uint8_t*>(this) + kFirstBlock;
+    return at >= first && at < first + size_t{capacity_} * blockSize_;
 }

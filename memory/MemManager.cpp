@@ -5,20 +5,14 @@
 #include <limits>
 #include <new>
 
-TMemManager::TMemManager() {
-    try {
-        for (size_t i = 0; i < pools_.size(); ++i)
-            pools_[i] = new TFixedSizePool(static_cast<uint32_t>((i + 1) * kGranularity), chunks_);
-    } catch (...) {
-        for (TFixedSizePool* pool : pools_)
-            delete pool;
-        throw;
-    }
+TMemManager::TMemManager() noexcept {
+    for (int i = 1; i <= kPoolCount; ++i)
+        new (&pools_.At[i]) TFixedSizePool(static_cast<uint32_t>(i * kGranularity));
 }
 
 TMemManager::~TMemManager() {
-    for (TFixedSizePool* pool : pools_)
-        delete pool;
+    for (int i = 1; i <= kPoolCount; ++i)
+        pools_.At[i].DestroyChunks(cache_);
 }
 
 size_t TMemManager::GrossSize(size_t size) noexcept {
@@ -33,17 +27,10 @@ size_t TMemManager::UsableSize(const void* address) noexcept {
     return gross <= kMaxPooledGross ? gross - kPooledHeaderSize : OSBlockSize(address);
 }
 
-uint8_t* TMemManager::GetPooled(size_t gross) noexcept {
-    try {
-        return pools_[gross / kGranularity - 1]->Get();
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 // The OS block's header holds the gross size, in the word before the address too.
-void* TMemManager::GetLarge(size_t gross) noexcept {
-    void* address = gross == 0 ? nullptr : OSAlloc(gross);
+void* TMemManager::GetLarge(size_t size) noexcept {
+    const size_t gross = GrossSize(size);
+    void* address = gross == 0 ? nullptr : cache_.Alloc(gross);
     if (address != nullptr)
         outstanding_ += gross;
     return address;
@@ -51,7 +38,7 @@ void* TMemManager::GetLarge(size_t gross) noexcept {
 
 int TMemManager::FreeLarge(void* address) noexcept {
     outstanding_ -= OSBlockSize(address);
-    return OSFree(address) ? 0 : 1;
+    return cache_.Free(address) ? 0 : 1;
 }
 
 void* TMemManager::ReallocMem(void* address, size_t size) noexcept {
@@ -65,8 +52,6 @@ void* TMemManager::ReallocMem(void* address, size_t size) noexcept {
     return moved;
 }
 
-const TChunk& TMemManager::OwnerOf(const void* address) const {
-    uint32_t owner;
-    std::memcpy(&owner, static_cast<const uint8_t*>(address) - kPooledHeaderSize, sizeof owner);
-    return *chunks_.At(owner);
+const TChunk& TMemManager::OwnerOf(const void* address) {
+    return TChunk::OwnerOf(static_cast<uint8_t*>(const_cast<void*>(address)) - kPooledHeaderSize);
 }

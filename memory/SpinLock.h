@@ -1,10 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <thread>
 
-// The manager's critical section. Its work is a few list steps, so a waiter spins briefly and
-// then yields; taking a free lock is one atomic exchange and leaving it one store.
+// A critical section for short work: a waiter spins briefly and then yields; taking a free lock
+// is one atomic exchange and leaving it one store.
 class TSpinLock {
   public:
     constexpr TSpinLock() = default;
@@ -12,26 +11,23 @@ class TSpinLock {
     TSpinLock& operator=(const TSpinLock&) = delete;
 
     void lock() noexcept {
-        while (flag_.test_and_set(std::memory_order_acquire))
-            WaitWhileHeld();
+        if (!held_.exchange(true, std::memory_order_acquire)) [[likely]]
+            return;
+        LockContended();
     }
-    void unlock() noexcept { flag_.clear(std::memory_order_release); }
+    bool try_lock() noexcept {
+        return !held_.load(std::memory_order_relaxed) &&
+               !held_.exchange(true, std::memory_order_acquire);
+    }
+    void unlock() noexcept { held_.store(false, std::memory_order_release); }
+
+    // One step of a busy wait that has taken `spins` steps so far: a pause, later a yield.
+    static void Wait(int spins) noexcept;
 
   private:
-    void WaitWhileHeld() noexcept {
-        for (int spins = 0; flag_.test(std::memory_order_relaxed); ++spins) {
-            if (spins < kSpinsBeforeYield)
-                Pause();
-            else
-                std::this_thread::yield();
-        }
-    }
-    static void Pause() noexcept {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
+    // Watches the lock with plain reads, which keep its cache line shared, and tries again only
+    // once it looks free.
+    void LockContended() noexcept;
 
-    static constexpr int kSpinsBeforeYield = 100;
-    std::atomic_flag flag_;
+    std::atomic<bool> held_{false};
 };

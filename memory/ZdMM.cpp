@@ -5,17 +5,9 @@
 #include <mutex>
 #include <new>
 
-namespace {
-
 constinit TZdMM gZdMM;
 
-}  // namespace
-
-TZdMM& ZdMM() {
-    return gZdMM;
-}
-
-void* TZdMM::GetMem(size_t size) noexcept {
+void* TZdMM::GetMemLocking(size_t size) noexcept {
     std::lock_guard guard(lock_);
     if (destroyed_)
         return OSAlloc(size);
@@ -24,7 +16,7 @@ void* TZdMM::GetMem(size_t size) noexcept {
     return manager_->GetMem(size);
 }
 
-int TZdMM::FreeMem(void* address) noexcept {
+int TZdMM::FreeMemLocking(void* address) noexcept {
     std::lock_guard guard(lock_);
     if (destroyed_)
         return OSFree(address) ? 0 : 1;

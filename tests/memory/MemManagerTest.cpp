@@ -130,6 +130,30 @@ TEST(MemManager, ChunkWithoutBlocksInUseIsReleasedAtOnce) {
     EXPECT_EQ(pool.FreeBlocks(), 0U);
 }
 
+// The chunk is still given back at once, but its memory waits in the manager's cache for the
+// next chunk of its capacity class, in whichever pool.
+TEST(MemManager, ReleasedChunkMemoryServesTheNextChunk) {
+    TMemManager manager;
+    void* first = manager.GetMem(1000);
+    const TChunk* firstChunk = &manager.OwnerOf(first);
+    manager.FreeMem(first);
+    EXPECT_EQ(manager.Pool(63).Chunks(), 0U);
+    EXPECT_EQ(manager.Cache().Blocks(), 1U);
+
+    void* second = manager.GetMem(1000);
+    EXPECT_EQ(&manager.OwnerOf(second), firstChunk);
+    EXPECT_EQ(manager.Pool(63).Chunks(), 1U);
+    EXPECT_EQ(manager.Cache().Blocks(), 0U);
+    manager.FreeMem(second);
+
+    // Large blocks go the same way.
+    void* large = manager.GetMem(20000);
+    manager.FreeMem(large);
+    EXPECT_EQ(manager.GetMem(20100), large);
+    EXPECT_EQ(TMemManager::UsableSize(large), TMemManager::GrossSize(20100));
+    manager.FreeMem(large);
+}
+
 // A full chunk is parked; it takes requests again once more than a tenth of it (at least one
 // block) is free, in front of the serving chunk when that one is at least as busy.
 TEST(MemManager, FullChunkParkedUntilItsThreshold) {

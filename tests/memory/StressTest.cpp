@@ -54,8 +54,9 @@ void ExpectConsistent(const TFixedSizePool& pool) {
     size_t chunks = 0;
     size_t capacity = 0;
     size_t inUse = 0;
-    for (const TChunk* list : {&pool.Available(), &pool.ParkedList()}) {
-        for (const TChunk* c = list->Next(); c != list; c = c->Next()) {
+    for (const TChunkLinks* list : {&pool.Available(), &pool.ParkedList()}) {
+        for (const TChunkLinks* links = list->Next(); links != list; links = links->Next()) {
+            const auto* c = static_cast<const TChunk*>(links);
             ++chunks;
             capacity += c->Capacity();
             inUse += c->InUse();
