@@ -8,6 +8,7 @@
 
 #include "Bitmap.h"
 #include "BitmapTestSupport.h"
+#include "BmpFile.h"
 #include "Canvas.h"
 #include "Clipboard.h"
 
@@ -511,4 +512,35 @@ TEST(Bitmap, ASectionDrawsIntoTheBytesOfItsFileMapping) {
     EXPECT_THROW(tooBig.AllocateSection(1, 3, pf24bit, nullptr, mapping), EInvalidGraphic);
     EXPECT_THROW(tooBig.AllocateSection(1, 1, pfDevice, nullptr, mapping), EInvalidGraphic);
     EXPECT_TRUE(tooBig.Empty());
+}
+
+// The BMP codec needs no bitmap object: it reads into pixels anyone provides and writes from a
+// plain view, byte for byte as the bitmap's own loading and saving do.
+TEST(BmpFile, ReadsIntoAndWritesFromPlainPixels) {
+    for (const TPixelFormat format : {pf4bit, pf16bit, pf24bit}) {
+        SCOPED_TRACE(Name(format));
+        const auto bitmap = PatternBitmap(format, format == pf4bit ? 11 : 0);
+        const std::vector<uint8_t> file = SavedBmp(*bitmap);
+
+        std::vector<uint8_t> block;
+        TPixelView plain;
+        TMemoryStream stream;
+        stream.WriteBuffer(file.data(), static_cast<int64_t>(file.size()));
+        stream.SetPosition(0);
+        ReadBmp(stream, [&](int width, int height, TPixelFormat f, HPALETTE palette) {
+            plain = {nullptr, width, height, f, std::move(palette)};
+            block.assign(plain.Size(), 0);
+            plain.Bits = block.data();
+            return plain;
+        });
+        EXPECT_EQ(plain.Width, bitmap->Width());
+        EXPECT_EQ(plain.Height, bitmap->Height());
+        EXPECT_EQ(plain.Format, format);
+        EXPECT_EQ(PaletteSize(plain.Palette), bitmap->ColorTableCount());
+        EXPECT_EQ(block, BlockOf(*bitmap));
+
+        TMemoryStream written;
+        WriteBmp(plain, written);
+        EXPECT_EQ(StreamBytes(written), file);
+    }
 }
