@@ -5,20 +5,20 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "Application.h"
-#include "Bitmap.h"
 #include "DragState.h"
 #include "Exceptions.h"
 #include "FormFont.h"
 #include "ImageControl.h"
-#include "Mosaic.h"
 #include "PopupMenu.h"
 #include "ScrollBox.h"
 #include "SelShape.h"
@@ -98,7 +98,9 @@ void TForm2::CreateScrollBox() {
     ScrollBox1 = new TScrollBox(this);
     QWidget* view = ScrollBox1->Viewport();
     Image1 = new TImage(view);
+    Image1->ShowPicture(editor_.Picture());
     Image2 = new TImage(view);
+    Image2->ShowPicture(editor_.UndoPicture());
     Image2->hide();
     Label1 = new QLabel(view);
     Label1->hide();
@@ -170,16 +172,58 @@ TRect TForm2::Box() const {
                   SelShape1->Width(), SelShape1->Height());
 }
 
-TCanvas& TForm2::Canvas() {
-    return Image1->Picture().Bitmap().Canvas();
+void TForm2::ShowCutOut(std::unique_ptr<TBitmap> cutOut) {
+    const int width = cutOut->Width();
+    const int height = cutOut->Height();
+    editor_.Show(std::move(cutOut));
+    SizeToCutOut(width, height);
+    Image1->SetWidth(width);
+    Image1->SetHeight(height);
+    show();
 }
 
-void TForm2::SaveUndoState() {
-    Image2->Picture().Assign(&Image1->Picture());
+// The client area holds the toolbar and below it the whole cut-out, with the frame and a margin
+// of 5 pixels to spare, and is at least as wide as the toolbar. A cut-out wider than half the
+// screen gets two fifths of the screen, and the window never outgrows the screen's free area.
+void TForm2::SizeToCutOut(int cutWidth, int cutHeight) {
+    const QSize toolbar = Panel1->sizeHint();
+    const int frameWidth = frameGeometry().width() - width();
+    const int frameHeight = frameGeometry().height() - height();
+    QSize client(std::max(cutWidth + frameWidth + 5, toolbar.width()),
+                 toolbar.height() + cutHeight + frameHeight + 5);
+    const QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : this->screen();
+    const QRect screenArea = screen->geometry();
+    if (client.width() > screenArea.width() / 2)
+        client = QSize(screenArea.width() / 5 * 2, screenArea.height() / 5 * 2);
+    const QRect available = screen->availableGeometry();
+    const int windowHeight = std::min(client.height(), available.height() - frameHeight);
+    // A picture cut short at the bottom gets a vertical scroll bar, which takes width.
+    if (windowHeight < client.height())
+        client.rwidth() += ScrollBox1->verticalScrollBar()->sizeHint().width();
+    resize(std::min(client.width(), available.width() - frameWidth), windowHeight);
 }
 
-void TForm2::RestoreUndoState() {
-    Image1->Picture().Assign(&Image2->Picture());
+void TForm2::ClearCutOut() {
+    editor_.Clear();
+    Image1->SetWidth(0);
+    Image1->SetHeight(0);
+    ForgetUndoState();
+}
+
+void TForm2::ForgetUndoState() {
+    editor_.ForgetUndo();
+}
+
+// The text dialog's text counts only with a size in its size field.
+TEffectSettings TForm2::Settings() const {
+    const std::string text =
+        Form3->Edit2->text().isEmpty() ? std::string() : Form3->Edit1->toPlainText().toStdString();
+    return {ColorDialog1.Color, text, Form3->FontDialog1.Font, OpenPictureDialog1.FileName};
+}
+
+void TForm2::Apply(int32_t action) {
+    editor_.Apply(action, Box(), Settings());
+    PictureDrawn();
 }
 
 void TForm2::PictureDrawn() {
@@ -188,115 +232,69 @@ void TForm2::PictureDrawn() {
 }
 
 void TForm2::M1Click() {
-    SaveUndoState();
-    MosaicRect(Image1->Picture().Bitmap(), kMosaicBlockSize, kMosaicBlockSize, Box());
-    PictureDrawn();
-    LastAction = baMosaic;
+    Apply(baMosaic);
 }
 
 // A cancelled dialog changes nothing: not the picture, not the undo state, not what follows
 // the box.
+void TForm2::ColourClick(int32_t action) {
+    if (ColorDialog1.Execute())
+        Apply(action);
+}
+
 void TForm2::W3Click() {
-    if (!ColorDialog1.Execute())
-        return;
-    SaveUndoState();
-    PaintFilledBox(Canvas(), Box(), ColorDialog1.Color);
-    PictureDrawn();
-    LastAction = baFilledRect;
+    ColourClick(baFilledRect);
 }
-
-void TForm2::ShapeClick(int32_t action) {
-    if (!ColorDialog1.Execute())
-        return;
-    SaveUndoState();
-    DrawShape(Canvas(), action, Box(), ColorDialog1.Color);
-    PictureDrawn();
-    LastAction = action;
-}
-
 void TForm2::N2Click() {
-    ShapeClick(baOutlinedRect);
+    ColourClick(baOutlinedRect);
 }
 void TForm2::R1Click() {
-    ShapeClick(baOutlinedRoundRect);
+    ColourClick(baOutlinedRoundRect);
 }
 void TForm2::R2Click() {
-    ShapeClick(baFilledRoundRect);
+    ColourClick(baFilledRoundRect);
 }
 void TForm2::N3Click() {
-    ShapeClick(baFilledEllipse);
+    ColourClick(baFilledEllipse);
 }
 void TForm2::D1Click() {
-    ShapeClick(baOutlinedEllipse);
-}
-
-// The box height taken as a point size, less a fifth so that the text fits the box.
-int TForm2::TextSizeFromBox() const {
-    const int height = Box().Height();
-    return height - height / 5;
-}
-
-void TForm2::DrawFollowingText() {
-    if (Form3->Edit2->text().isEmpty())
-        return;
-    DrawHaloText(Canvas(), Box(), followingText_.Text, followingText_.Font);
-    PictureDrawn();
+    ColourClick(baOutlinedEllipse);
 }
 
 // The text and font applied are kept: what the user types into the dialog later and does not
 // apply never reaches the picture.
 void TForm2::T1Click() {
     Label1->setText(QString::fromLatin1(TForm3::kApplied));
-    Form3->FontDialog1.Font.SetSize(TextSizeFromBox());
+    Form3->FontDialog1.Font.SetSize(TextSizeForBox(Box()));
     Form3->Edit2->setText(QString::number(Form3->FontDialog1.Font.Size()));
     Form3->ShowModal();
-    if (Label1->text() == QLatin1String(TForm3::kNotApplied))
-        return;
-    followingText_ = {Form3->Edit1->toPlainText().toStdString(), Form3->FontDialog1.Font};
-    SaveUndoState();
-    DrawFollowingText();
-    LastAction = baText;
+    if (Label1->text() != QLatin1String(TForm3::kNotApplied))
+        Apply(baText);
 }
 
-std::optional<std::string> TForm2::PictureFileToInsert() {
-    if (LastAction == baCommitted && !OpenPictureDialog1.Execute())
-        return std::nullopt;
-    return OpenPictureDialog1.FileName;
+bool TForm2::ChoosePictureFile() {
+    return LastAction() != baCommitted || OpenPictureDialog1.Execute();
 }
 
+// The file is read before the undo copy is taken, so a file that fails leaves the window as it
+// was.
 void TForm2::N1Click() {
-    const auto fileName = PictureFileToInsert();
-    if (!fileName)
+    if (!ChoosePictureFile())
         return;
-    if (fileName->empty())
+    if (OpenPictureDialog1.FileName.empty())
         throw Exception(kNoPictureChosen);
-    // Loaded before the undo copy is taken, so a file that fails leaves the window as it was.
-    TPicture picture;
-    picture.LoadFromFile(*fileName);
-    SaveUndoState();
-    const TRect box = Box();
-    Canvas().Draw(box.Left, box.Top, *picture.Graphic());
-    PictureDrawn();
-    LastAction = baPicture;
+    Apply(baPicture);
 }
 
 // Without an undo picture (nothing cut out since the last open or paste) there is nothing to go
 // back to, and what the window shows stays.
 void TForm2::U1Click() {
-    if (Image2->Picture().Graphic() != nullptr) {
-        RestoreUndoState();
+    if (editor_.Undo())
         PictureDrawn();
-    }
-    LastAction = baUndone;
-}
-
-void TForm2::ForgetUndoState() {
-    Image2->Picture().SetGraphic(nullptr);
-    LastAction = baCommitted;
 }
 
 void TForm2::E1Click() {
-    LastAction = baCommitted;
+    editor_.StopFollowing();
 }
 
 void TForm2::Image1DblClick(TObject*) {
@@ -314,7 +312,7 @@ void TForm2::Image1MouseDown(TObject*, TMouseButton button, TShiftState, int x, 
     DragState().Begin(x, y);
     RightButtonPressed = button != mbLeft;
     if (RightButtonPressed)
-        LastAction = baCommitted;
+        editor_.StopFollowing();
 }
 
 void TForm2::Image1MouseMove(TObject*, TShiftState, int x, int y) {
@@ -328,16 +326,23 @@ void TForm2::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
 void TForm2::SelShape1MouseDown(TObject*, TMouseButton button, TShiftState, int, int) {
     RightButtonPressed = button != mbLeft;
     if (RightButtonPressed)
-        LastAction = baCommitted;
+        editor_.StopFollowing();
 }
 
+// The effect that follows the box is taken back and made again at the box's new place, in the
+// last colour, font and file chosen, without asking again; the text dialog's size follows the
+// text's.
 void TForm2::SelShape1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
     ClipBoxToImage();
     if (RightButtonPressed) {
-        LastAction = baCommitted;
+        editor_.StopFollowing();
         return;
     }
-    ReapplyAtBox();
+    if (!editor_.FollowBox(Box()))
+        return;
+    if (LastAction() == baText)
+        Form3->FontDialog1.Font.SetSize(TextSizeForBox(Box()));
+    PictureDrawn();
 }
 
 // A box reaching past the picture's right or bottom edge is cut back to it.
@@ -349,42 +354,4 @@ void TForm2::ClipBoxToImage() {
     const int height = Image1->Height();
     if (height >= box.Top && height < box.Bottom)
         SelShape1->SetHeight(height - box.Top);
-}
-
-// The effect that follows the box is taken back and made again at the box's new place, in the
-// last colour, font and file chosen, without asking again. The undo state stays the picture from
-// before the effect.
-void TForm2::ReapplyAtBox() {
-    switch (LastAction) {
-        case baMosaic:
-            RestoreUndoState();
-            M1Click();
-            return;
-        case baFilledRect:
-            RestoreUndoState();
-            PaintFilledBox(Canvas(), Box(), ColorDialog1.Color);
-            break;
-        case baText:
-            RestoreUndoState();
-            Form3->FontDialog1.Font.SetSize(TextSizeFromBox());
-            followingText_.Font.SetSize(TextSizeFromBox());
-            DrawFollowingText();
-            break;
-        case baPicture:
-            RestoreUndoState();
-            N1Click();
-            return;
-        case baOutlinedRect:
-        case baOutlinedRoundRect:
-        case baFilledRoundRect:
-        case baFilledEllipse:
-        case baOutlinedEllipse:
-            RestoreUndoState();
-            DrawShape(Canvas(), LastAction, Box(), ColorDialog1.Color);
-            break;
-        default:
-            LastAction = baCommitted;
-            return;
-    }
-    PictureDrawn();
 }

@@ -14,6 +14,7 @@
 #include "Jpeg.h"
 #include "MainWindowFixture.h"
 #include "Picture.h"
+#include "PictureFormats.h"
 #include "Zoom.h"
 
 namespace {
@@ -43,8 +44,8 @@ TEST_F(Trimming, OpeningShowsThePictureAtFullSizeWithABoxOfAtMost100) {
         EXPECT_EQ(Fields(), c.fields);
         EXPECT_EQ(Box().Width, c.fields.Width);
         EXPECT_EQ(Box().Height, c.fields.Height);
-        EXPECT_EQ(form->WorkBitmap->Width(), c.width);
-        EXPECT_EQ(form->WorkBitmap->Height(), c.height);
+        EXPECT_EQ(form->Trimming.WorkBitmap().Width(), c.width);
+        EXPECT_EQ(form->Trimming.WorkBitmap().Height(), c.height);
         EXPECT_EQ(PixelOf(Shown(), c.width - 1, c.height - 1), Distinct(c.width - 1, c.height - 1));
     }
     EXPECT_TRUE(dialogs->messages.empty());
@@ -84,7 +85,7 @@ TEST_F(Trimming, OpeningOrPastingForgetsTheEditWindowsUndoAndItsFollowingEffect)
         } else {
             Open(WritePicture("second.bmp", 250, 150));
         }
-        EXPECT_EQ(form->Form2->LastAction, baCommitted);
+        EXPECT_EQ(form->Form2->LastAction(), baCommitted);
         EXPECT_EQ(form->Form2->Image2->Picture().Graphic(), nullptr);
         QTest::mouseClick(form->Form2->SelShape1, Qt::LeftButton, {}, QPoint(10, 10));
         form->Form2->U1->trigger();
@@ -123,7 +124,7 @@ TEST_F(Trimming, JpgOfAnyCaseIsDecodedAsJpegAndJpegThroughTheLoader) {
     Open(Path("photo.jpeg"));
     EXPECT_EQ(Status(), "W:1 H:1");
     TPicture::UnregisterGraphicClass("TLoaderMark");
-    RegisterJPEGImage();
+    RegisterPictureFormats();
 }
 
 TEST_F(Trimming, AFileThatCannotBeReadChangesNothing) {
@@ -138,7 +139,7 @@ TEST_F(Trimming, AFileThatCannotBeReadChangesNothing) {
         ASSERT_EQ(dialogs->messages.size(), 1u);
         EXPECT_EQ(dialogs->messages[0].type, mtError);
         EXPECT_EQ(Status(), "W:120 H:90");
-        EXPECT_EQ(form->WorkBitmap->Width(), 120);
+        EXPECT_EQ(form->Trimming.WorkBitmap().Width(), 120);
         EXPECT_EQ(Shown().Width(), 120);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
@@ -226,7 +227,7 @@ TEST_F(Trimming, ZoomResamplesTheWorkingImageAndResetsTheBox) {
         EXPECT_TRUE(form->Form2->isVisible());
     }
     // The working image stays at full resolution.
-    EXPECT_EQ(form->WorkBitmap->Width(), 120);
+    EXPECT_EQ(form->Trimming.WorkBitmap().Width(), 120);
 }
 
 TEST_F(Trimming, FullSizeZoomEqualsTheWorkingImage) {
@@ -268,7 +269,7 @@ TEST_F(Trimming, PalettePicturesZoomThroughTheirColours) {
     picture.ScanLine(0)[0] = 0;
     picture.ScanLine(0)[1] = 1;
     Open(WriteBitmap("palette.bmp", picture));
-    EXPECT_EQ(form->WorkBitmap->PixelFormat(), bbpf8bit);
+    EXPECT_EQ(form->Trimming.WorkBitmap().PixelFormat(), bbpf8bit);
     form->N2->trigger();
     EXPECT_EQ(PixelOf(Shown(), 0, 0), RGB(255, 0, 0));
     EXPECT_EQ(PixelOf(Shown(), 1, 0), RGB(128, 0, 128));  // 127.5 each, to even
@@ -571,7 +572,7 @@ TEST_F(Trimming, PasteShowsTheClipboardPictureAndKeepsTheBox) {
     EXPECT_EQ(Status(), "W:120 H:90");
     EXPECT_EQ(form->Image1->Width(), 70);
     EXPECT_EQ(PixelOf(Shown(), 69, 49), RGB(69, 49, 7));
-    EXPECT_EQ(form->WorkBitmap->Width(), 70);
+    EXPECT_EQ(form->Trimming.WorkBitmap().Width(), 70);
     form->N2->trigger();
     EXPECT_EQ(Shown().Width(), 140);
 }
@@ -585,7 +586,7 @@ TEST_F(Trimming, ABrokenClipboardPictureChangesNothing) {
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].type, mtError);
     EXPECT_EQ(Shown().Width(), 120);
-    EXPECT_EQ(form->WorkBitmap->Width(), 120);
+    EXPECT_EQ(form->Trimming.WorkBitmap().Width(), 120);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
