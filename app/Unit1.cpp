@@ -28,14 +28,14 @@
 #include "Application.h"
 #include "BusyCursor.h"
 #include "Clipboard.h"
-#include "DragState.h"
+#include "Commands.h"
 #include "Exceptions.h"
 #include "GroupBox.h"
 #include "ImageControl.h"
 #include "MainToolIcons.h"
 #include "NValEdit.h"
 #include "PictureFile.h"
-#include "ScrollBox.h"
+#include "PictureView.h"
 #include "SelShape.h"
 #include "Shell.h"
 #include "Unit2.h"
@@ -60,7 +60,6 @@ constexpr char kNoClipboardPicture[] = "クリップボードに画像が入っ�
 constexpr char kZoomTexts[][5] = {"300%", "200%", "150%", "100%", "75%", "50%", "25%"};
 constexpr int kFullSizeIndex = 3;      // "100%"
 constexpr int kNothingShownIndex = 2;  // "150%", what a zoom without a picture shows
-constexpr int kInitialBoxSize = TTrimming::kInitialBoxSize;
 constexpr int kToolButtonWidth = 23;
 constexpr int kToolButtonHeight = 22;
 constexpr int kToolSeparatorWidth = 8;
@@ -146,21 +145,12 @@ void TForm1::CreateToolBar() {
     Panel2->setIndent(4);
 }
 
-// A toolbar button without a handler stays disabled; like the view, it never takes the
-// keyboard focus.
+// Like the view, a toolbar button never takes the keyboard focus.
 QToolButton* TForm1::AddToolButton(int x, int icon, const char* hint, void (TForm1::*handler)()) {
-    auto* button = new QToolButton(ToolBar1);
+    QToolButton* button =
+        NewToolButton(ToolBar1, ImageList1[static_cast<size_t>(icon)], hint, Bound(this, handler));
     button->setGeometry(x, 0, kToolButtonWidth, kToolButtonHeight);
-    button->setIcon(ImageList1[static_cast<size_t>(icon)]);
-    button->setIconSize(QSize(16, 16));
-    button->setToolTip(QString::fromUtf8(hint));
-    button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    if (handler != nullptr)
-        connect(button, &QToolButton::clicked, this,
-                GuardedHandler(std::bind_front(handler, this)));
-    else
-        button->setEnabled(false);
     return button;
 }
 
@@ -237,67 +227,47 @@ void TForm1::CreateZoomCombo() {
 }
 
 void TForm1::CreateScrollBox() {
-    ScrollBox1 = new TScrollBox(this);
+    ScrollBox1 = new TPictureView(this);
     QWidget* view = ScrollBox1->Viewport();
     view->installEventFilter(this);
-    Image1 = new TImage(view);
+    Image1 = ScrollBox1->Image();
     Image1->ShowPicture(Trimming.Shown());
     Image1->OnMouseDown = GuardedHandler(std::bind_front(&TForm1::Image1MouseDown, this));
     Image1->OnMouseMove = GuardedHandler(std::bind_front(&TForm1::Image1MouseMove, this));
     Image1->OnMouseUp = GuardedHandler(std::bind_front(&TForm1::Image1MouseUp, this));
     Image1->OnDblClick = GuardedHandler(std::bind_front(&TForm1::Image1DblClick, this));
-    SelShape1 = new TSelShape(view);
-    SelShape1->setGeometry(0, 0, kInitialBoxSize, kInitialBoxSize);
-    SelShape1->SizeSense = 5;
-    SelShape1->MinWidth = 5;
-    SelShape1->MinHeight = 5;
-    SelShape1->MinTop = 0;
-    SelShape1->MinLeft = 0;
-    SelShape1->MaxBottom = 0;
-    SelShape1->MaxRight = 0;
-    SelShape1->SelOption = {ResizeX, ResizeY, MoveX, MoveY};
-    SelShape1->SetPen({clWhite, 2, psDot, pmXor});
-    SelShape1->SetBrush({clWhite, bsClear});
+    SelShape1 = NewSelectionBox(view);
+    ScrollBox1->SetBox(SelShape1);
     SelShape1->OnMouseUp = GuardedHandler(std::bind_front(&TForm1::SelShape1MouseUp, this));
 }
 
 void TForm1::CreateMainMenu() {
     File1 = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    Open1 = AddMenuItem(File1, "開く(&O)", &TForm1::Open1Click, Qt::CTRL | Qt::Key_O);
+    Open1 = AddMenuItem(File1, "開く(&O)", Bound(this, &TForm1::Open1Click), Qt::CTRL | Qt::Key_O);
     // Saving arrives with the PNG and DIB writers.
     Save1 = AddMenuItem(File1, "保存(&S)", nullptr, Qt::CTRL | Qt::Key_S);
-    N3 = AddMenuItem(File1, "クリップボードにコピー(&C)", &TForm1::N3Click, Qt::CTRL | Qt::Key_C);
-    Exit1 = AddMenuItem(File1, "終了(&X)", &TForm1::Exit1Click, {});
+    N3 = AddMenuItem(File1, "クリップボードにコピー(&C)", Bound(this, &TForm1::N3Click),
+                     Qt::CTRL | Qt::Key_C);
+    Exit1 = AddMenuItem(File1, "終了(&X)", Bound(this, &TForm1::Exit1Click));
     Edit1 = menuBar()->addMenu(QStringLiteral("編集(&E)"));
-    N1 = AddMenuItem(Edit1, "クリップボードから貼り付け(&P)", &TForm1::N1Click,
+    N1 = AddMenuItem(Edit1, "クリップボードから貼り付け(&P)", Bound(this, &TForm1::N1Click),
                      Qt::CTRL | Qt::Key_V);
-    A1 = AddMenuItem(Edit1, "全選択(&A)", &TForm1::A1Click, Qt::CTRL | Qt::Key_A);
-    I1 = AddMenuItem(Edit1, "選択ボックスを初期値にする(&I)", &TForm1::I1Click,
+    A1 = AddMenuItem(Edit1, "全選択(&A)", Bound(this, &TForm1::A1Click), Qt::CTRL | Qt::Key_A);
+    I1 = AddMenuItem(Edit1, "選択ボックスを初期値にする(&I)", Bound(this, &TForm1::I1Click),
                      Qt::CTRL | Qt::Key_D);
     B1 = Edit1->addMenu(QStringLiteral("表示倍率(&R)"));
-    B2 = AddMenuItem(B1, "300%(&A)", &TForm1::B2Click, {});
-    N2 = AddMenuItem(B1, "200%(&B)", &TForm1::N2Click, {});
-    N150C1 = AddMenuItem(B1, "150%(&C)", &TForm1::N150C1Click, {});
-    N100C1 = AddMenuItem(B1, "100%(&D)", &TForm1::N100C1Click, {});
-    N75D1 = AddMenuItem(B1, "75%(&E)", &TForm1::N75D1Click, {});
-    N50E1 = AddMenuItem(B1, "50%(&F)", &TForm1::N50E1Click, {});
-    N25G1 = AddMenuItem(B1, "25%(&G)", &TForm1::N25G1Click, {});
+    B2 = AddMenuItem(B1, "300%(&A)", Bound(this, &TForm1::B2Click));
+    N2 = AddMenuItem(B1, "200%(&B)", Bound(this, &TForm1::N2Click));
+    N150C1 = AddMenuItem(B1, "150%(&C)", Bound(this, &TForm1::N150C1Click));
+    N100C1 = AddMenuItem(B1, "100%(&D)", Bound(this, &TForm1::N100C1Click));
+    N75D1 = AddMenuItem(B1, "75%(&E)", Bound(this, &TForm1::N75D1Click));
+    N50E1 = AddMenuItem(B1, "50%(&F)", Bound(this, &TForm1::N50E1Click));
+    N25G1 = AddMenuItem(B1, "25%(&G)", Bound(this, &TForm1::N25G1Click));
     Help1 = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
-    Contents1 = AddMenuItem(Help1, "目次(&C)", &TForm1::Contents1Click, {});
-    HowtoUseHelp1 = AddMenuItem(Help1, "ホームページへ(G&)", &TForm1::HowtoUseHelp1Click, {});
-    About1 = AddMenuItem(Help1, "バージョン情報(&A)...", &TForm1::About1Click, {});
-}
-
-// An item without a handler stays disabled.
-QAction* TForm1::AddMenuItem(QMenu* menu, const char* caption, void (TForm1::*handler)(),
-                             const QKeySequence& shortcut) {
-    QAction* item = menu->addAction(QString::fromUtf8(caption));
-    item->setShortcut(shortcut);
-    if (handler != nullptr)
-        connect(item, &QAction::triggered, this, GuardedHandler(std::bind_front(handler, this)));
-    else
-        item->setEnabled(false);
-    return item;
+    Contents1 = AddMenuItem(Help1, "目次(&C)", Bound(this, &TForm1::Contents1Click));
+    HowtoUseHelp1 =
+        AddMenuItem(Help1, "ホームページへ(G&)", Bound(this, &TForm1::HowtoUseHelp1Click));
+    About1 = AddMenuItem(Help1, "バージョン情報(&A)...", Bound(this, &TForm1::About1Click));
 }
 
 void TForm1::SetUpDialogsAndSettings() {
@@ -515,14 +485,6 @@ void TForm1::ShowFields() {
     NValEdit4->SetValue(Trimming.Fields.H);
 }
 
-TPoint TForm1::PictureAt() const {
-    return {Image1->Left(), Image1->Top()};
-}
-
-TPoint TForm1::Scroll() const {
-    return {ScrollBox1->HorzPosition(), ScrollBox1->VertPosition()};
-}
-
 void TForm1::RefreshCutOut() {
     TakeBox();
     CutOut();
@@ -530,21 +492,21 @@ void TForm1::RefreshCutOut() {
 
 void TForm1::CutOut() {
     const TBusyCursor busy;
-    std::unique_ptr<TBitmap> cutOut = Trimming.RefreshCutOut(Scroll());
+    std::unique_ptr<TBitmap> cutOut = Trimming.RefreshCutOut(ScrollBox1->Scrolled());
     ShowSelection();
     if (cutOut)
         Form2->ShowCutOut(std::move(cutOut));
 }
 
 void TForm1::I1Click() {
-    Trimming.ResetBox(PictureAt());
+    Trimming.ResetBox(ScrollBox1->PictureAt());
     CutOut();
 }
 
 void TForm1::A1Click() {
     ScrollBox1->SetHorzPosition(0);
     ScrollBox1->SetVertPosition(0);
-    Trimming.SelectAll(PictureAt());
+    Trimming.SelectAll(ScrollBox1->PictureAt());
     CutOut();
 }
 
@@ -613,15 +575,15 @@ void TForm1::NValEdit4Exit(TObject*) {
 // Dragging the picture scrolls the view; the picture follows the pointer.
 
 void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
-    DragState().Begin(x, y);
+    ScrollBox1->BeginPan(x, y);
 }
 
 void TForm1::Image1MouseMove(TObject*, TShiftState, int x, int y) {
-    DragState().Move(*ScrollBox1, x, y);
+    ScrollBox1->Pan(x, y);
 }
 
 void TForm1::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    DragState().End();
+    ScrollBox1->EndPan();
 }
 
 // The clipboard

@@ -21,7 +21,7 @@ class QToolButton;
 class TForm2;
 class TImage;
 class TNValEdit;
-class TScrollBox;
+class TPictureView;
 class TSelShape;
 
 // The main window: the picture view with its selection box, the fields X, Y, W and H, and the
@@ -59,7 +59,7 @@ class TForm1 : public QMainWindow {
     TNValEdit* NValEdit4;  // H
     QGroupBox* GroupBox2;
     QComboBox* ComboBox1;
-    TScrollBox* ScrollBox1;
+    TPictureView* ScrollBox1;
     TImage* Image1;  // the shown picture
     TSelShape* SelShape1;
 
@@ -158,8 +158,6 @@ class TForm1 : public QMainWindow {
     TNValEdit* AddField(int labelX, int labelY, int fieldX, int width, const char* caption);
     QToolButton* AddToolButton(int x, int icon, const char* hint, void (TForm1::*handler)());
     void AddToolSeparator(int x);
-    QAction* AddMenuItem(QMenu* menu, const char* caption, void (TForm1::*handler)(),
-                         const QKeySequence& shortcut);
     int MenuBarHeight() const;
 
     // The box as the user left it, taken into the workflow; and the workflow's box and fields
@@ -167,9 +165,6 @@ class TForm1 : public QMainWindow {
     void TakeBox();
     void ShowSelection();
     void ShowFields();
-    // Where the shown picture lies in the view, and how far the view is scrolled.
-    TPoint PictureAt() const;
-    TPoint Scroll() const;
     // Cuts the workflow's box out into the edit window.
     void CutOut();
     void ApplyField(const TNValEdit& field);

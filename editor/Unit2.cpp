@@ -15,13 +15,14 @@
 #include <string>
 
 #include "Application.h"
-#include "DragState.h"
+#include "Commands.h"
 #include "Exceptions.h"
 #include "FormFont.h"
 #include "ImageControl.h"
+#include "PictureView.h"
 #include "PopupMenu.h"
-#include "ScrollBox.h"
 #include "SelShape.h"
+#include "SelectionBox.h"
 #include "ToolIcons.h"
 #include "Unit3.h"
 
@@ -85,28 +86,24 @@ void TForm2::CreateToolBar() {
 }
 
 QToolButton* TForm2::AddToolButton(int icon, const char* hint, void (TForm2::*handler)()) {
-    auto* button = new QToolButton(ToolBar1);
-    button->setIcon(ImageList1[static_cast<size_t>(icon)]);
-    button->setToolTip(QString::fromUtf8(hint));
-    button->setAutoRaise(true);
+    QToolButton* button =
+        NewToolButton(ToolBar1, ImageList1[static_cast<size_t>(icon)], hint, Bound(this, handler));
     ToolBar1->addWidget(button);
-    connect(button, &QToolButton::clicked, this, GuardedHandler(std::bind_front(handler, this)));
     return button;
 }
 
 void TForm2::CreateScrollBox() {
-    ScrollBox1 = new TScrollBox(this);
+    ScrollBox1 = new TPictureView(this);
     QWidget* view = ScrollBox1->Viewport();
-    Image1 = new TImage(view);
+    Image1 = ScrollBox1->Image();
     Image1->ShowPicture(editor_.Picture());
     Image2 = new TImage(view);
     Image2->ShowPicture(editor_.UndoPicture());
     Image2->hide();
     Label1 = new QLabel(view);
     Label1->hide();
-    SelShape1 = new TSelShape(view);
-    SelShape1->SetPen({clWhite, 2, psDot, pmXor});
-    SelShape1->SetBrush({clWhite, bsClear});
+    SelShape1 = NewSelectionBox(view);
+    ScrollBox1->SetBox(SelShape1);
     PlaceBoxAtOrigin();
     for (TImage* image : {Image1, Image2}) {
         image->OnMouseDown = GuardedHandler(std::bind_front(&TForm2::Image1MouseDown, this));
@@ -120,31 +117,25 @@ void TForm2::CreateScrollBox() {
 
 void TForm2::CreatePopupMenu() {
     PopupMenu1 = new TPopupMenu(this);
-    M1 = AddMenuItem(PopupMenu1, "モザイク処理(&M)", &TForm2::M1Click);
+    M1 = AddMenuItem(PopupMenu1, "モザイク処理(&M)", Bound(this, &TForm2::M1Click));
     C1 = PopupMenu1->addMenu(QStringLiteral("円(&C)"));
-    N3 = AddMenuItem(C1, "円（塗）(&C)", &TForm2::N3Click);
-    D1 = AddMenuItem(C1, "円（枠）(&D)", &TForm2::D1Click);
+    N3 = AddMenuItem(C1, "円（塗）(&C)", Bound(this, &TForm2::N3Click));
+    D1 = AddMenuItem(C1, "円（枠）(&D)", Bound(this, &TForm2::D1Click));
     S1 = PopupMenu1->addMenu(QStringLiteral("四角形(&S)"));
-    W3 = AddMenuItem(S1, "四角形（塗）(&S)", &TForm2::W3Click);
-    N2 = AddMenuItem(S1, "四角形（枠）(&W)", &TForm2::N2Click);
+    W3 = AddMenuItem(S1, "四角形（塗）(&S)", Bound(this, &TForm2::W3Click));
+    N2 = AddMenuItem(S1, "四角形（枠）(&W)", Bound(this, &TForm2::N2Click));
     R3 = PopupMenu1->addMenu(QStringLiteral("角丸四角形(&R)"));
-    R2 = AddMenuItem(R3, "角丸四角形（塗）(&T)", &TForm2::R2Click);
-    R1 = AddMenuItem(R3, "角丸四角形（枠）(&R)", &TForm2::R1Click);
-    T1 = AddMenuItem(PopupMenu1, "文字挿入(&T)", &TForm2::T1Click);
-    N1 = AddMenuItem(PopupMenu1, "画像読み込み(&I)", &TForm2::N1Click);
-    U1 = AddMenuItem(PopupMenu1, "一つ前に戻す(&U)", &TForm2::U1Click);
+    R2 = AddMenuItem(R3, "角丸四角形（塗）(&T)", Bound(this, &TForm2::R2Click));
+    R1 = AddMenuItem(R3, "角丸四角形（枠）(&R)", Bound(this, &TForm2::R1Click));
+    T1 = AddMenuItem(PopupMenu1, "文字挿入(&T)", Bound(this, &TForm2::T1Click));
+    N1 = AddMenuItem(PopupMenu1, "画像読み込み(&I)", Bound(this, &TForm2::N1Click));
+    U1 = AddMenuItem(PopupMenu1, "一つ前に戻す(&U)", Bound(this, &TForm2::U1Click));
     U1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     addAction(U1);  // the short-cut works with the menu closed
-    E1 = AddMenuItem(PopupMenu1, "確定(&E)", &TForm2::E1Click);
+    E1 = AddMenuItem(PopupMenu1, "確定(&E)", Bound(this, &TForm2::E1Click));
     for (QWidget* control : {static_cast<QWidget*>(ScrollBox1), ScrollBox1->Viewport(),
                              static_cast<QWidget*>(Image1), static_cast<QWidget*>(SelShape1)})
         PopupMenu1->Attach(control);
-}
-
-QAction* TForm2::AddMenuItem(QMenu* menu, const char* caption, void (TForm2::*handler)()) {
-    QAction* item = menu->addAction(QString::fromUtf8(caption));
-    connect(item, &QAction::triggered, this, GuardedHandler(std::bind_front(handler, this)));
-    return item;
 }
 
 // The owner keeps the keyboard also where the desktop activates every window shown.
@@ -168,8 +159,7 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 TRect TForm2::Box() const {
-    return Bounds(SelShape1->Left() - Image1->Left(), SelShape1->Top() - Image1->Top(),
-                  SelShape1->Width(), SelShape1->Height());
+    return ScrollBox1->BoxInPicture();
 }
 
 void TForm2::ShowCutOut(std::unique_ptr<TBitmap> cutOut) {
@@ -309,18 +299,18 @@ void TForm2::PlaceBoxAtOrigin() {
 }
 
 void TForm2::Image1MouseDown(TObject*, TMouseButton button, TShiftState, int x, int y) {
-    DragState().Begin(x, y);
+    ScrollBox1->BeginPan(x, y);
     RightButtonPressed = button != mbLeft;
     if (RightButtonPressed)
         editor_.StopFollowing();
 }
 
 void TForm2::Image1MouseMove(TObject*, TShiftState, int x, int y) {
-    DragState().Move(*ScrollBox1, x, y);
+    ScrollBox1->Pan(x, y);
 }
 
 void TForm2::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    DragState().End();
+    ScrollBox1->EndPan();
 }
 
 void TForm2::SelShape1MouseDown(TObject*, TMouseButton button, TShiftState, int, int) {
@@ -348,10 +338,8 @@ void TForm2::SelShape1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
 // A box reaching past the picture's right or bottom edge is cut back to it.
 void TForm2::ClipBoxToImage() {
     const TRect box = Box();
-    const int width = Image1->Width();
-    if (width >= box.Left && width < box.Right)
-        SelShape1->SetWidth(width - box.Left);
-    const int height = Image1->Height();
-    if (height >= box.Top && height < box.Bottom)
-        SelShape1->SetHeight(height - box.Top);
+    const TSelectionBox kept = CutBackToPicture({box.Left, box.Top, box.Width(), box.Height()},
+                                                Image1->Width(), Image1->Height());
+    SelShape1->SetWidth(kept.Width);
+    SelShape1->SetHeight(kept.Height);
 }

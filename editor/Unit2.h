@@ -20,7 +20,7 @@ class QToolButton;
 class TForm3;
 class TImage;
 class TPopupMenu;
-class TScrollBox;
+class TPictureView;
 class TSelShape;
 
 // The preview and edit window: shows the cut-out the main window gives it in Image1 (with a copy
@@ -42,7 +42,7 @@ class TForm2 : public QWidget {
     QToolButton* ToolButton2;
     QToolButton* ToolButton4;
     QToolButton* ToolButton5;
-    TScrollBox* ScrollBox1;
+    TPictureView* ScrollBox1;
     TImage* Image1;  // the working picture
     TImage* Image2;  // hidden: the picture before the last effect
     QLabel* Label1;  // hidden: the text dialog's result
@@ -108,7 +108,6 @@ class TForm2 : public QWidget {
     void CreateToolBar();
     void CreateScrollBox();
     void CreatePopupMenu();
-    QAction* AddMenuItem(QMenu* menu, const char* caption, void (TForm2::*handler)());
     QToolButton* AddToolButton(int icon, const char* hint, void (TForm2::*handler)());
 
     // The selection box in picture coordinates.

@@ -68,13 +68,9 @@ void TTrimming::BoxToOrigin() {
     ShowFieldsOfBox();
 }
 
+// The box is in view coordinates, which it compares with the shown picture's size as they are.
 void TTrimming::BoxReleased() {
-    const int width = ShownWidth();
-    const int height = ShownHeight();
-    if (width >= Box.Left && width < Box.Left + Box.Width)
-        Box.Width = width - Box.Left;
-    if (height >= Box.Top && height < Box.Top + Box.Height)
-        Box.Height = height - Box.Top;
+    Box = CutBackToPicture(Box, ShownWidth(), ShownHeight());
 }
 
 void TTrimming::ApplyField(TBoxField field, long double value) {

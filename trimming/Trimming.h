@@ -6,20 +6,11 @@
 #include "BigBitmap.h"
 #include "Bitmap.h"
 #include "Picture.h"
+#include "SelectionBox.h"
 #include "Types.h"
 
 // The four fields of the selection box.
 enum class TBoxField { X, Y, W, H };
-
-// The selection box in view coordinates: pixels of the shown picture, counted from the top-left
-// corner of the view's visible part. It moves with the picture when the view scrolls.
-struct TSelectionBox {
-    int Left = 0;
-    int Top = 0;
-    int Width = 100;
-    int Height = 100;
-    friend bool operator==(const TSelectionBox&, const TSelectionBox&) = default;
-};
 
 // What the fields X, Y, W and H hold; they need not be what the box is.
 struct TFieldValues {
