@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -30,6 +29,7 @@
 #include "Clipboard.h"
 #include "Commands.h"
 #include "Exceptions.h"
+#include "FormFont.h"
 #include "GroupBox.h"
 #include "ImageControl.h"
 #include "MainToolIcons.h"
@@ -97,9 +97,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::BuildLayout() {
     setWindowTitle(QStringLiteral("Zodidir"));
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(FormFont());
     resize(326, 370);
 
     auto* client = new QWidget(this);

@@ -2,5 +2,5 @@
 
 #include <QFont>
 
-// The face and size the edit window and the text dialog are laid out for.
+// The face and size the windows and the text dialog are laid out for.
 QFont FormFont();

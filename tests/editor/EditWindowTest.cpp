@@ -12,7 +12,6 @@
 #include <QToolButton>
 
 #include "DragState.h"
-#include "EditorTestSupport.h"
 #include "ImageControl.h"
 #include "ModalAnswer.h"
 #include "Mosaic.h"
@@ -20,6 +19,7 @@
 #include "PopupMenu.h"
 #include "ScriptedDialogs.h"
 #include "SelShape.h"
+#include "TestPictures.h"
 #include "Unit2.h"
 #include "Unit3.h"
 

@@ -3,9 +3,10 @@
 #include <QFontInfo>
 
 #include "Bitmap.h"
-#include "BitmapTestSupport.h"
 #include "Canvas.h"
 #include "QtCanvas.h"
+#include "TestFiles.h"
+#include "TestPictures.h"
 
 namespace {
 

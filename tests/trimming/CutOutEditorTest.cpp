@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "EditorTestSupport.h"
 #include "Exceptions.h"
 #include "Mosaic.h"
+#include "TestPictures.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "EditorTestSupport.h"
 #include "Exceptions.h"
+#include "TestPictures.h"
 #include "Zoom.h"
 
 inline void PrintTo(const TSelectionBox& b, std::ostream* os) {
@@ -16,11 +16,6 @@ inline void PrintTo(const TSelectionBox& b, std::ostream* os) {
 }
 
 namespace {
-
-// Every pixel of a picture differs from its neighbours.
-TColor Distinct(int x, int y) {
-    return RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x ^ y));
-}
 
 // The workflow with a picture of a size opened, as the windows and zdtool open files.
 class TrimmingWorkflow : public testing::Test {

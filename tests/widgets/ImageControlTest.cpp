@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Canvas.h"
-#include "EditorTestSupport.h"
+#include "TestPictures.h"
 
 namespace {
 

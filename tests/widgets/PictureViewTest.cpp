@@ -5,8 +5,8 @@
 #include <QApplication>
 
 #include "DragState.h"
-#include "EditorTestSupport.h"
 #include "ImageControl.h"
+#include "TestPictures.h"
 
 namespace {
 
