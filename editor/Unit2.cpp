@@ -129,8 +129,8 @@ void TForm2::CreatePopupMenu() {
     R1 = AddMenuItem(R3, "角丸四角形（枠）(&R)", Bound(this, &TForm2::R1Click));
     T1 = AddMenuItem(PopupMenu1, "文字挿入(&T)", Bound(this, &TForm2::T1Click));
     N1 = AddMenuItem(PopupMenu1, "画像読み込み(&I)", Bound(this, &TForm2::N1Click));
-    U1 = AddMenuItem(PopupMenu1, "一つ前に戻す(&U)", Bound(this, &TForm2::U1Click));
-    U1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    U1 = AddMenuItem(PopupMenu1, "一つ前に戻す(&U)", Bound(this, &TForm2::U1Click),
+                     Qt::CTRL | Qt::Key_Z);
     addAction(U1);  // the short-cut works with the menu closed
     E1 = AddMenuItem(PopupMenu1, "確定(&E)", Bound(this, &TForm2::E1Click));
     for (QWidget* control : {static_cast<QWidget*>(ScrollBox1), ScrollBox1->Viewport(),
