@@ -2,21 +2,21 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <functional>
+
+#include "Commands.h"
 
 namespace {
 
 const QColor kOutline(50, 60, 80);
 
-QIcon Draw(const std::function<void(QPainter&)>& draw) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kOutline, 1));
-    draw(painter);
-    return QIcon(pixmap);
+// Smooth figures outlined in dark blue-grey.
+QIcon Draw(void (*draw)(QPainter&)) {
+    return DrawToolIcon([draw](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(kOutline, 1));
+        draw(painter);
+    });
 }
 
 // A sheet of paper with a folded corner.

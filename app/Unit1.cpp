@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,14 +27,15 @@
 #include "Application.h"
 #include "BusyCursor.h"
 #include "Clipboard.h"
-#include "DragState.h"
+#include "Commands.h"
 #include "Exceptions.h"
+#include "FormFont.h"
 #include "GroupBox.h"
 #include "ImageControl.h"
 #include "MainToolIcons.h"
 #include "NValEdit.h"
 #include "PictureFile.h"
-#include "ScrollBox.h"
+#include "PictureView.h"
 #include "SelShape.h"
 #include "Shell.h"
 #include "Unit2.h"
@@ -60,7 +60,6 @@ constexpr char kNoClipboardPicture[] = "クリップボードに画像が入っ�
 constexpr char kZoomTexts[][5] = {"300%", "200%", "150%", "100%", "75%", "50%", "25%"};
 constexpr int kFullSizeIndex = 3;      // "100%"
 constexpr int kNothingShownIndex = 2;  // "150%", what a zoom without a picture shows
-constexpr int kInitialBoxSize = 100;
 constexpr int kToolButtonWidth = 23;
 constexpr int kToolButtonHeight = 22;
 constexpr int kToolSeparatorWidth = 8;
@@ -98,9 +97,7 @@ TForm1::~TForm1() = default;
 
 void TForm1::BuildLayout() {
     setWindowTitle(QStringLiteral("Zodidir"));
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(FormFont());
     resize(326, 370);
 
     auto* client = new QWidget(this);
@@ -146,21 +143,12 @@ void TForm1::CreateToolBar() {
     Panel2->setIndent(4);
 }
 
-// A toolbar button without a handler stays disabled; like the view, it never takes the
-// keyboard focus.
+// Like the view, a toolbar button never takes the keyboard focus.
 QToolButton* TForm1::AddToolButton(int x, int icon, const char* hint, void (TForm1::*handler)()) {
-    auto* button = new QToolButton(ToolBar1);
+    QToolButton* button =
+        NewToolButton(ToolBar1, ImageList1[static_cast<size_t>(icon)], hint, Bound(this, handler));
     button->setGeometry(x, 0, kToolButtonWidth, kToolButtonHeight);
-    button->setIcon(ImageList1[static_cast<size_t>(icon)]);
-    button->setIconSize(QSize(16, 16));
-    button->setToolTip(QString::fromUtf8(hint));
-    button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    if (handler != nullptr)
-        connect(button, &QToolButton::clicked, this,
-                GuardedHandler(std::bind_front(handler, this)));
-    else
-        button->setEnabled(false);
     return button;
 }
 
@@ -237,66 +225,47 @@ void TForm1::CreateZoomCombo() {
 }
 
 void TForm1::CreateScrollBox() {
-    ScrollBox1 = new TScrollBox(this);
+    ScrollBox1 = new TPictureView(this);
     QWidget* view = ScrollBox1->Viewport();
     view->installEventFilter(this);
-    Image1 = new TImage(view);
+    Image1 = ScrollBox1->Image();
+    Image1->ShowPicture(Trimming.Shown());
     Image1->OnMouseDown = GuardedHandler(std::bind_front(&TForm1::Image1MouseDown, this));
     Image1->OnMouseMove = GuardedHandler(std::bind_front(&TForm1::Image1MouseMove, this));
     Image1->OnMouseUp = GuardedHandler(std::bind_front(&TForm1::Image1MouseUp, this));
     Image1->OnDblClick = GuardedHandler(std::bind_front(&TForm1::Image1DblClick, this));
-    SelShape1 = new TSelShape(view);
-    SelShape1->setGeometry(0, 0, kInitialBoxSize, kInitialBoxSize);
-    SelShape1->SizeSense = 5;
-    SelShape1->MinWidth = 5;
-    SelShape1->MinHeight = 5;
-    SelShape1->MinTop = 0;
-    SelShape1->MinLeft = 0;
-    SelShape1->MaxBottom = 0;
-    SelShape1->MaxRight = 0;
-    SelShape1->SelOption = {ResizeX, ResizeY, MoveX, MoveY};
-    SelShape1->SetPen({clWhite, 2, psDot, pmXor});
-    SelShape1->SetBrush({clWhite, bsClear});
+    SelShape1 = NewSelectionBox(view);
+    ScrollBox1->SetBox(SelShape1);
     SelShape1->OnMouseUp = GuardedHandler(std::bind_front(&TForm1::SelShape1MouseUp, this));
 }
 
 void TForm1::CreateMainMenu() {
     File1 = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
-    Open1 = AddMenuItem(File1, "開く(&O)", &TForm1::Open1Click, Qt::CTRL | Qt::Key_O);
+    Open1 = AddMenuItem(File1, "開く(&O)", Bound(this, &TForm1::Open1Click), Qt::CTRL | Qt::Key_O);
     // Saving arrives with the PNG and DIB writers.
     Save1 = AddMenuItem(File1, "保存(&S)", nullptr, Qt::CTRL | Qt::Key_S);
-    N3 = AddMenuItem(File1, "クリップボードにコピー(&C)", &TForm1::N3Click, Qt::CTRL | Qt::Key_C);
-    Exit1 = AddMenuItem(File1, "終了(&X)", &TForm1::Exit1Click, {});
+    N3 = AddMenuItem(File1, "クリップボードにコピー(&C)", Bound(this, &TForm1::N3Click),
+                     Qt::CTRL | Qt::Key_C);
+    Exit1 = AddMenuItem(File1, "終了(&X)", Bound(this, &TForm1::Exit1Click));
     Edit1 = menuBar()->addMenu(QStringLiteral("編集(&E)"));
-    N1 = AddMenuItem(Edit1, "クリップボードから貼り付け(&P)", &TForm1::N1Click,
+    N1 = AddMenuItem(Edit1, "クリップボードから貼り付け(&P)", Bound(this, &TForm1::N1Click),
                      Qt::CTRL | Qt::Key_V);
-    A1 = AddMenuItem(Edit1, "全選択(&A)", &TForm1::A1Click, Qt::CTRL | Qt::Key_A);
-    I1 = AddMenuItem(Edit1, "選択ボックスを初期値にする(&I)", &TForm1::I1Click,
+    A1 = AddMenuItem(Edit1, "全選択(&A)", Bound(this, &TForm1::A1Click), Qt::CTRL | Qt::Key_A);
+    I1 = AddMenuItem(Edit1, "選択ボックスを初期値にする(&I)", Bound(this, &TForm1::I1Click),
                      Qt::CTRL | Qt::Key_D);
     B1 = Edit1->addMenu(QStringLiteral("表示倍率(&R)"));
-    B2 = AddMenuItem(B1, "300%(&A)", &TForm1::B2Click, {});
-    N2 = AddMenuItem(B1, "200%(&B)", &TForm1::N2Click, {});
-    N150C1 = AddMenuItem(B1, "150%(&C)", &TForm1::N150C1Click, {});
-    N100C1 = AddMenuItem(B1, "100%(&D)", &TForm1::N100C1Click, {});
-    N75D1 = AddMenuItem(B1, "75%(&E)", &TForm1::N75D1Click, {});
-    N50E1 = AddMenuItem(B1, "50%(&F)", &TForm1::N50E1Click, {});
-    N25G1 = AddMenuItem(B1, "25%(&G)", &TForm1::N25G1Click, {});
+    B2 = AddMenuItem(B1, "300%(&A)", Bound(this, &TForm1::B2Click));
+    N2 = AddMenuItem(B1, "200%(&B)", Bound(this, &TForm1::N2Click));
+    N150C1 = AddMenuItem(B1, "150%(&C)", Bound(this, &TForm1::N150C1Click));
+    N100C1 = AddMenuItem(B1, "100%(&D)", Bound(this, &TForm1::N100C1Click));
+    N75D1 = AddMenuItem(B1, "75%(&E)", Bound(this, &TForm1::N75D1Click));
+    N50E1 = AddMenuItem(B1, "50%(&F)", Bound(this, &TForm1::N50E1Click));
+    N25G1 = AddMenuItem(B1, "25%(&G)", Bound(this, &TForm1::N25G1Click));
     Help1 = menuBar()->addMenu(QStringLiteral("ヘルプ(&H)"));
-    Contents1 = AddMenuItem(Help1, "目次(&C)", &TForm1::Contents1Click, {});
-    HowtoUseHelp1 = AddMenuItem(Help1, "ホームページへ(G&)", &TForm1::HowtoUseHelp1Click, {});
-    About1 = AddMenuItem(Help1, "バージョン情報(&A)...", &TForm1::About1Click, {});
-}
-
-// An item without a handler stays disabled.
-QAction* TForm1::AddMenuItem(QMenu* menu, const char* caption, void (TForm1::*handler)(),
-                             const QKeySequence& shortcut) {
-    QAction* item = menu->addAction(QString::fromUtf8(caption));
-    item->setShortcut(shortcut);
-    if (handler != nullptr)
-        connect(item, &QAction::triggered, this, GuardedHandler(std::bind_front(handler, this)));
-    else
-        item->setEnabled(false);
-    return item;
+    Contents1 = AddMenuItem(Help1, "目次(&C)", Bound(this, &TForm1::Contents1Click));
+    HowtoUseHelp1 =
+        AddMenuItem(Help1, "ホームページへ(G&)", Bound(this, &TForm1::HowtoUseHelp1Click));
+    About1 = AddMenuItem(Help1, "バージョン情報(&A)...", Bound(this, &TForm1::About1Click));
 }
 
 void TForm1::SetUpDialogsAndSettings() {
@@ -318,11 +287,10 @@ void TForm1::FormCreate() {
     OpenPictureDialog1.InitialDir =
         ZdIni1.ReadString("Path", "Open", FolderOf(OpenPictureDialog1.FileName));
     SaveDialog1.InitialDir = ZdIni1.ReadString("Path", "Save", FolderOf(SaveDialog1.FileName));
-    ShowBoxInFields();
+    ShowFields();
     const QRect area = screen()->geometry();
     SetClientSize(area.width() / 5 * 4, area.height() / 5 * 4);
     move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    WorkBitmap = std::make_unique<TBigBitmap>();
 }
 
 int TForm1::ClientWidth() const {
@@ -406,7 +374,7 @@ void TForm1::FormClose() {
     } catch (...) {
         ShowCurrentException();
     }
-    WorkBitmap->Assign(nullptr);
+    Trimming.Close();
     Form2->close();
 }
 
@@ -423,44 +391,14 @@ void TForm1::WriteSettings() {
 
 void TForm1::LoadPicture(const std::string& fileName) {
     const TBusyCursor busy;
-    std::unique_ptr<TBitmap> picture = DecodePicture(fileName);
-    WorkBitmap->Assign(picture.get());
-    picture = InWorkingImageFormat(std::move(picture));
-    const int width = picture->Width();
-    const int height = picture->Height();
-    Image1->SetWidth(width);
-    Image1->SetHeight(height);
-    Panel2->setText(QStringLiteral("W:%1 H:%2").arg(width).arg(height));
-    ShowPicture(std::move(picture));
-    Form2->Image1->Picture().SetGraphic(nullptr);
-    Form2->Image1->SetWidth(0);
-    Form2->Image1->SetHeight(0);
-    Form2->ForgetUndoState();
-    ComboBox1->setCurrentIndex(kFullSizeIndex);
-    NValEdit1->SetValue(0);
-    NValEdit2->SetValue(0);
-    SelShape1->SetWidth(std::min(width, kInitialBoxSize));
-    NValEdit3->SetValue(SelShape1->Width());
-    SelShape1->SetHeight(std::min(height, kInitialBoxSize));
-    NValEdit4->SetValue(SelShape1->Height());
-}
-
-// The working image widens the 5- and 6-bit channels of 15- and 16-bit pictures to the full
-// range, where the bitmap repeats their top bits: such pictures are shown from the working
-// image, so that the picture just opened or pasted and the same picture at 100 % are the same
-// pixels. Other pictures have the working image's colours already.
-std::unique_ptr<TBitmap> TForm1::InWorkingImageFormat(std::unique_ptr<TBitmap> picture) const {
-    const TPixelFormat format = picture->PixelFormat();
-    if (WorkBitmap->Empty() || (format != pf15bit && format != pf16bit))
-        return picture;
-    auto widened = std::make_unique<TBitmap>();
-    widened->Assign(WorkBitmap.get());
-    return widened;
-}
-
-void TForm1::ShowPicture(std::unique_ptr<TBitmap> picture) {
-    Image1->Picture().SetGraphic(std::move(picture));
+    TakeBox();
+    Trimming.Open(fileName);
     Image1->SetAutoSize(true);
+    Panel2->setText(
+        QStringLiteral("W:%1 H:%2").arg(Trimming.ShownWidth()).arg(Trimming.ShownHeight()));
+    Form2->ClearCutOut();
+    ComboBox1->setCurrentIndex(kFullSizeIndex);
+    ShowSelection();
 }
 
 void TForm1::WMDropFiles(const std::vector<std::string>& fileNames) {
@@ -484,19 +422,12 @@ void TForm1::Open1Click() {
 // Zooming
 
 void TForm1::SetZoom(double factor) {
-    if (Image1->Picture().Graphic() == nullptr) {
-        ComboBox1->setCurrentIndex(kNothingShownIndex);
-        return;
-    }
     {
         const TBusyCursor busy;
-        const int width = ZoomedSize(WorkBitmap->Width(), factor);
-        const int height = ZoomedSize(WorkBitmap->Height(), factor);
-        auto shown = std::make_unique<TBitmap>();
-        shown->Allocate(width, height, pf24bit);
-        ResampleBilinearInto(*WorkBitmap, width, height,
-                             [&](int row) { return shown->ScanLine(row); });
-        Image1->Picture().SetGraphic(std::move(shown));
+        if (!Trimming.Zoom(factor)) {
+            ComboBox1->setCurrentIndex(kNothingShownIndex);
+            return;
+        }
     }
     ScrollBox1->SetHorzPosition(0);
     ScrollBox1->SetVertPosition(0);
@@ -532,121 +463,78 @@ void TForm1::ComboBox1Change() {
         SetZoom(ZoomFactors[static_cast<size_t>(index)]);
 }
 
-// The selection and the cut-out
+// The selection and the cut-out: the box control holds the box between the handlers, which take
+// it into the workflow and show the workflow's box again.
 
-void TForm1::ShowBoxInFields() {
-    NValEdit1->SetValue(SelShape1->Left());
-    NValEdit2->SetValue(SelShape1->Top());
-    NValEdit3->SetValue(SelShape1->Width());
-    NValEdit4->SetValue(SelShape1->Height());
+void TForm1::TakeBox() {
+    Trimming.Box = {SelShape1->Left(), SelShape1->Top(), SelShape1->Width(), SelShape1->Height()};
+}
+
+void TForm1::ShowSelection() {
+    const TSelectionBox& box = Trimming.Box;
+    SelShape1->setGeometry(box.Left, box.Top, box.Width, box.Height);
+    ShowFields();
+}
+
+void TForm1::ShowFields() {
+    NValEdit1->SetValue(Trimming.Fields.X);
+    NValEdit2->SetValue(Trimming.Fields.Y);
+    NValEdit3->SetValue(Trimming.Fields.W);
+    NValEdit4->SetValue(Trimming.Fields.H);
 }
 
 void TForm1::RefreshCutOut() {
-    if (SelShape1->Left() < 0)
-        SelShape1->SetLeft(0);
-    if (SelShape1->Top() < 0)
-        SelShape1->SetTop(0);
-    ShowBoxInFields();
-    if (Image1->Width() - SelShape1->Left() <= 0 || Image1->Height() - SelShape1->Top() <= 0)
-        return;
+    TakeBox();
+    CutOut();
+}
+
+void TForm1::CutOut() {
     const TBusyCursor busy;
-    const int width = SelShape1->Width();
-    const int height = SelShape1->Height();
-    TBigBitmap cutOut;
-    cutOut.SetBitmaps(width, height, bbpf24bit);
-    const TRect source = Bounds(SelShape1->Left() + ScrollBox1->HorzPosition(),
-                                SelShape1->Top() + ScrollBox1->VertPosition(), width, height);
-    cutOut.Canvas().CopyRect(Rect(0, 0, width, height), Image1->Picture().Bitmap().Canvas(),
-                             source);
-    ShowCutOut(cutOut);
-}
-
-void TForm1::ShowCutOut(const TBigBitmap& cutOut) {
-    auto picture = std::make_unique<TBitmap>();
-    picture->Assign(&cutOut);
-    Form2->Image1->Picture().SetGraphic(std::move(picture));
-    SizeEditWindow(cutOut.Width(), cutOut.Height());
-    Form2->Image1->SetWidth(cutOut.Width());
-    Form2->Image1->SetHeight(cutOut.Height());
-    Form2->Image2->Picture().Assign(&Form2->Image1->Picture());
-    Form2->show();
-}
-
-// The client area holds the toolbar and below it the whole cut-out, with the frame and a margin
-// of 5 pixels to spare, and is at least as wide as the toolbar. A cut-out wider than half the
-// screen gets two fifths of the screen, and the window never outgrows the screen's free area.
-void TForm1::SizeEditWindow(int cutWidth, int cutHeight) {
-    const QSize toolbar = Form2->Panel1->sizeHint();
-    const int frameWidth = Form2->frameGeometry().width() - Form2->width();
-    const int frameHeight = Form2->frameGeometry().height() - Form2->height();
-    QSize client(std::max(cutWidth + frameWidth + 5, toolbar.width()),
-                 toolbar.height() + cutHeight + frameHeight + 5);
-    const QRect screenArea = screen()->geometry();
-    if (client.width() > screenArea.width() / 2)
-        client = QSize(screenArea.width() / 5 * 2, screenArea.height() / 5 * 2);
-    const QRect available = screen()->availableGeometry();
-    const int height = std::min(client.height(), available.height() - frameHeight);
-    // A picture cut short at the bottom gets a vertical scroll bar, which takes width.
-    if (height < client.height())
-        client.rwidth() += Form2->ScrollBox1->verticalScrollBar()->sizeHint().width();
-    Form2->resize(std::min(client.width(), available.width() - frameWidth), height);
+    std::unique_ptr<TBitmap> cutOut = Trimming.RefreshCutOut(ScrollBox1->Scrolled());
+    ShowSelection();
+    if (cutOut)
+        Form2->ShowCutOut(std::move(cutOut));
 }
 
 void TForm1::I1Click() {
-    SelShape1->setGeometry(Image1->Left(), Image1->Top(), kInitialBoxSize, kInitialBoxSize);
-    RefreshCutOut();
+    Trimming.ResetBox(ScrollBox1->PictureAt());
+    CutOut();
 }
 
 void TForm1::A1Click() {
     ScrollBox1->SetHorzPosition(0);
     ScrollBox1->SetVertPosition(0);
-    SelShape1->setGeometry(Image1->geometry());
-    RefreshCutOut();
+    Trimming.SelectAll(ScrollBox1->PictureAt());
+    CutOut();
 }
 
 void TForm1::Image1DblClick(TObject*) {
-    SelShape1->setGeometry(0, 0, kInitialBoxSize, kInitialBoxSize);
-    ShowBoxInFields();
+    Trimming.BoxToOrigin();
+    ShowSelection();
 }
 
 void TForm1::ScrollBox1DblClick(TObject* sender) {
     Image1DblClick(sender);
 }
 
-// A box reaching past the shown picture's right or bottom edge ends at that edge.
 void TForm1::SelShape1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    const int width = Image1->Width();
-    const int height = Image1->Height();
-    if (width >= SelShape1->Left() && width < SelShape1->Left() + SelShape1->Width())
-        SelShape1->SetWidth(width - SelShape1->Left());
-    if (height >= SelShape1->Top() && height < SelShape1->Top() + SelShape1->Height())
-        SelShape1->SetHeight(height - SelShape1->Top());
-    RefreshCutOut();
+    TakeBox();
+    Trimming.BoxReleased();
+    CutOut();
 }
 
-// A typed value beyond the shown picture is first brought back: a position to the picture's
-// size less the box's, a size to the picture's. Only the field's own value is tested.
 void TForm1::ApplyField(const TNValEdit& field) {
-    const int width = Image1->Width();
-    const int height = Image1->Height();
-    const struct {
-        const TNValEdit* Field;
-        int Limit;
-        int Beyond;
-        void (TSelShape::*Apply)(int);
-    } rules[] = {
-        {NValEdit1, width, width - SelShape1->Width(), &TSelShape::SetLeft},
-        {NValEdit2, height, height - SelShape1->Height(), &TSelShape::SetTop},
-        {NValEdit3, width, width, &TSelShape::SetWidth},
-        {NValEdit4, height, height, &TSelShape::SetHeight},
+    const std::pair<const TNValEdit*, TBoxField> fields[] = {
+        {NValEdit1, TBoxField::X},
+        {NValEdit2, TBoxField::Y},
+        {NValEdit3, TBoxField::W},
+        {NValEdit4, TBoxField::H},
     };
-    for (const auto& rule : rules) {
-        if (rule.Field != &field)
-            continue;
-        const long double value = field.Value() > rule.Limit ? rule.Beyond : field.Value();
-        (SelShape1->*rule.Apply)(static_cast<int>(value));
-    }
-    RefreshCutOut();
+    TakeBox();
+    for (const auto& [control, which] : fields)
+        if (control == &field)
+            Trimming.ApplyField(which, field.Value());
+    CutOut();
 }
 
 void TForm1::EnterApplies(const TNValEdit& field, uint16_t key) {
@@ -685,15 +573,15 @@ void TForm1::NValEdit4Exit(TObject*) {
 // Dragging the picture scrolls the view; the picture follows the pointer.
 
 void TForm1::Image1MouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
-    DragState().Begin(x, y);
+    ScrollBox1->BeginPan(x, y);
 }
 
 void TForm1::Image1MouseMove(TObject*, TShiftState, int x, int y) {
-    DragState().Move(*ScrollBox1, x, y);
+    ScrollBox1->Pan(x, y);
 }
 
 void TForm1::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    DragState().End();
+    ScrollBox1->EndPan();
 }
 
 // The clipboard
@@ -701,7 +589,7 @@ void TForm1::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
 void TForm1::N3Click() {
     const TClipboardOpen open;
     Clipboard().Clear();
-    if (const TGraphic* cutOut = Form2->Image1->Picture().Graphic())
+    if (const TGraphic* cutOut = Form2->CurrentPicture())
         Clipboard().Assign(cutOut);
 }
 
@@ -713,16 +601,11 @@ void TForm1::N1Click() {
         return;
     }
     const TBusyCursor busy;
-    auto picture = std::make_unique<TBitmap>();
-    picture->Assign(&Clipboard());
-    WorkBitmap->Assign(&Clipboard());
-    ShowPicture(InWorkingImageFormat(std::move(picture)));
+    Trimming.Paste(Clipboard());
+    Image1->SetAutoSize(true);
     Form2->ForgetUndoState();
     ComboBox1->setCurrentIndex(kFullSizeIndex);
-    NValEdit1->SetValue(0);
-    NValEdit2->SetValue(0);
-    NValEdit3->SetValue(kInitialBoxSize);
-    NValEdit4->SetValue(kInitialBoxSize);
+    ShowFields();
 }
 
 // Help and the program

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "BigBitmap.h"
 #include "ControlEvents.h"
 #include "Dialogs.h"
+#include "Trimming.h"
 #include "ZdIni.h"
 
 class QAction;
@@ -21,13 +21,14 @@ class QToolButton;
 class TForm2;
 class TImage;
 class TNValEdit;
-class TScrollBox;
+class TPictureView;
 class TSelShape;
 
 // The main window: the picture view with its selection box, the fields X, Y, W and H, and the
-// commands of trimming. It holds the working image (the picture as opened or pasted) and shows
-// it at a zoom; every change of the box cuts the boxed part of the shown picture out into the
-// edit window. Its client area is the part below the menu bar.
+// commands of trimming. Its handlers pass between the controls and the trimming workflow, which
+// holds the working image (the picture as opened or pasted) and the picture shown at a zoom;
+// every change of the box cuts the boxed part of the shown picture out into the edit window.
+// Its client area is the part below the menu bar.
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
@@ -58,7 +59,7 @@ class TForm1 : public QMainWindow {
     TNValEdit* NValEdit4;  // H
     QGroupBox* GroupBox2;
     QComboBox* ComboBox1;
-    TScrollBox* ScrollBox1;
+    TPictureView* ScrollBox1;
     TImage* Image1;  // the shown picture
     TSelShape* SelShape1;
 
@@ -89,8 +90,8 @@ class TForm1 : public QMainWindow {
     TZdIni ZdIni1;
     TForm2* Form2;  // the edit window
 
-    // The picture as opened or pasted, at full resolution; zooming starts from it.
-    std::unique_ptr<TBigBitmap> WorkBitmap;
+    // The working image, the shown picture and the values of the box and its fields.
+    TTrimming Trimming;
 
     void LoadPicture(const std::string& fileName);
     // Files dropped on the window: the first one is opened.
@@ -157,21 +158,17 @@ class TForm1 : public QMainWindow {
     TNValEdit* AddField(int labelX, int labelY, int fieldX, int width, const char* caption);
     QToolButton* AddToolButton(int x, int icon, const char* hint, void (TForm1::*handler)());
     void AddToolSeparator(int x);
-    QAction* AddMenuItem(QMenu* menu, const char* caption, void (TForm1::*handler)(),
-                         const QKeySequence& shortcut);
     int MenuBarHeight() const;
 
-    // The decoded picture, or the working image made from it where their pixels differ.
-    std::unique_ptr<TBitmap> InWorkingImageFormat(std::unique_ptr<TBitmap> picture) const;
-    // The picture shown: a bitmap taken over as it is.
-    void ShowPicture(std::unique_ptr<TBitmap> picture);
-    void ShowBoxInFields();
+    // The box as the user left it, taken into the workflow; and the workflow's box and fields
+    // shown in the controls.
+    void TakeBox();
+    void ShowSelection();
+    void ShowFields();
+    // Cuts the workflow's box out into the edit window.
+    void CutOut();
     void ApplyField(const TNValEdit& field);
     void EnterApplies(const TNValEdit& field, uint16_t key);
-    // The cut-out becomes the edit window's picture and undo copy; the window is sized to it
-    // and shown.
-    void ShowCutOut(const TBigBitmap& cutOut);
-    void SizeEditWindow(int cutWidth, int cutHeight);
     void WriteSettings();
 
     bool shown_ = false;

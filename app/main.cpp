@@ -3,7 +3,7 @@
 
 #include "AppIcon.h"
 #include "Application.h"
-#include "Jpeg.h"
+#include "PictureFormats.h"
 #include "Unit1.h"
 
 namespace {
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
-    RegisterJPEGImage();
+    RegisterPictureFormats();
     TApplication application(argc, argv);
     application.Initialize();
     application.SetTitle("Zodidir");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PictureFormats.h"
 #include "ZdTool.h"
 
 namespace {
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(QuietQtMessages);
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    RegisterPictureFormats();
     return RunZdTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

@@ -314,3 +314,19 @@ long long TSelShape::RightBound() const {
         return MaxRight;
     return parentWidget() != nullptr ? parentWidget()->width() : kUnbounded;
 }
+
+TSelShape* NewSelectionBox(QWidget* parent) {
+    auto* box = new TSelShape(parent);
+    box->setGeometry(0, 0, 100, 100);
+    box->SizeSense = 5;
+    box->MinWidth = 5;
+    box->MinHeight = 5;
+    box->MinTop = 0;
+    box->MinLeft = 0;
+    box->MaxBottom = 0;
+    box->MaxRight = 0;
+    box->SelOption = {ResizeX, ResizeY, MoveX, MoveY};
+    box->SetPen({clWhite, 2, psDot, pmXor});
+    box->SetBrush({clWhite, bsClear});
+    return box;
+}

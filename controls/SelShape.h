@@ -94,3 +94,8 @@ class TSelShape : public QWidget, public TObject {
     int startX_ = 0;
     int startY_ = 0;
 };
+
+// A box that selects in a window's picture: bounded by its parent, moved and resized in both
+// directions with edge zones and a minimum size of 5 pixels, drawn as a white dotted outline
+// 2 pixels wide XOR-ed over the picture, without fill. At the parent's origin, 100 × 100.
+TSelShape* NewSelectionBox(QWidget* parent);

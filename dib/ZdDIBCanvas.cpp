@@ -44,7 +44,8 @@ TZdDIBSection::TZdDIBSection(TZdDIB* dib) : dib_(CanvasTarget(dib)) {
     }
 }
 
-TZdDIBCanvas::TZdDIBCanvas(TZdDIB* dib) : TZdDIBSection(dib), TCanvas(section_) {}
+TZdDIBCanvas::TZdDIBCanvas(TZdDIB* dib)
+    : TZdDIBSection(dib), TCanvas(section_, [this] { return section_.View(); }) {}
 
 TZdDIBCanvas::~TZdDIBCanvas() {
     // A DIB that came to share its store while the canvas lived has been told by the sharing.

@@ -2,22 +2,10 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <functional>
+
+#include "Commands.h"
 
 namespace {
-
-constexpr int kIconSize = 16;
-
-QIcon DrawIcon(const std::function<void(QPainter&)>& draw) {
-    QPixmap pixmap(kIconSize, kIconSize);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        draw(painter);
-    }
-    return QIcon(pixmap);
-}
 
 // A 4 × 4 grid of grey and blue squares.
 void DrawMosaic(QPainter& painter) {
@@ -65,5 +53,6 @@ void DrawUndo(QPainter& painter) {
 }  // namespace
 
 std::vector<QIcon> CreateToolIcons() {
-    return {DrawIcon(DrawMosaic), DrawIcon(DrawTextTool), DrawIcon(DrawCommit), DrawIcon(DrawUndo)};
+    return {DrawToolIcon(DrawMosaic), DrawToolIcon(DrawTextTool), DrawToolIcon(DrawCommit),
+            DrawToolIcon(DrawUndo)};
 }

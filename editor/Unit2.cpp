@@ -5,23 +5,24 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "Application.h"
-#include "Bitmap.h"
-#include "DragState.h"
+#include "Commands.h"
 #include "Exceptions.h"
 #include "FormFont.h"
 #include "ImageControl.h"
-#include "Mosaic.h"
+#include "PictureView.h"
 #include "PopupMenu.h"
-#include "ScrollBox.h"
 #include "SelShape.h"
+#include "SelectionBox.h"
 #include "ToolIcons.h"
 #include "Unit3.h"
 
@@ -85,26 +86,24 @@ void TForm2::CreateToolBar() {
 }
 
 QToolButton* TForm2::AddToolButton(int icon, const char* hint, void (TForm2::*handler)()) {
-    auto* button = new QToolButton(ToolBar1);
-    button->setIcon(ImageList1[static_cast<size_t>(icon)]);
-    button->setToolTip(QString::fromUtf8(hint));
-    button->setAutoRaise(true);
+    QToolButton* button =
+        NewToolButton(ToolBar1, ImageList1[static_cast<size_t>(icon)], hint, Bound(this, handler));
     ToolBar1->addWidget(button);
-    connect(button, &QToolButton::clicked, this, GuardedHandler(std::bind_front(handler, this)));
     return button;
 }
 
 void TForm2::CreateScrollBox() {
-    ScrollBox1 = new TScrollBox(this);
+    ScrollBox1 = new TPictureView(this);
     QWidget* view = ScrollBox1->Viewport();
-    Image1 = new TImage(view);
+    Image1 = ScrollBox1->Image();
+    Image1->ShowPicture(editor_.Picture());
     Image2 = new TImage(view);
+    Image2->ShowPicture(editor_.UndoPicture());
     Image2->hide();
     Label1 = new QLabel(view);
     Label1->hide();
-    SelShape1 = new TSelShape(view);
-    SelShape1->SetPen({clWhite, 2, psDot, pmXor});
-    SelShape1->SetBrush({clWhite, bsClear});
+    SelShape1 = NewSelectionBox(view);
+    ScrollBox1->SetBox(SelShape1);
     PlaceBoxAtOrigin();
     for (TImage* image : {Image1, Image2}) {
         image->OnMouseDown = GuardedHandler(std::bind_front(&TForm2::Image1MouseDown, this));
@@ -118,31 +117,25 @@ void TForm2::CreateScrollBox() {
 
 void TForm2::CreatePopupMenu() {
     PopupMenu1 = new TPopupMenu(this);
-    M1 = AddMenuItem(PopupMenu1, "モザイク処理(&M)", &TForm2::M1Click);
+    M1 = AddMenuItem(PopupMenu1, "モザイク処理(&M)", Bound(this, &TForm2::M1Click));
     C1 = PopupMenu1->addMenu(QStringLiteral("円(&C)"));
-    N3 = AddMenuItem(C1, "円（塗）(&C)", &TForm2::N3Click);
-    D1 = AddMenuItem(C1, "円（枠）(&D)", &TForm2::D1Click);
+    N3 = AddMenuItem(C1, "円（塗）(&C)", Bound(this, &TForm2::N3Click));
+    D1 = AddMenuItem(C1, "円（枠）(&D)", Bound(this, &TForm2::D1Click));
     S1 = PopupMenu1->addMenu(QStringLiteral("四角形(&S)"));
-    W3 = AddMenuItem(S1, "四角形（塗）(&S)", &TForm2::W3Click);
-    N2 = AddMenuItem(S1, "四角形（枠）(&W)", &TForm2::N2Click);
+    W3 = AddMenuItem(S1, "四角形（塗）(&S)", Bound(this, &TForm2::W3Click));
+    N2 = AddMenuItem(S1, "四角形（枠）(&W)", Bound(this, &TForm2::N2Click));
     R3 = PopupMenu1->addMenu(QStringLiteral("角丸四角形(&R)"));
-    R2 = AddMenuItem(R3, "角丸四角形（塗）(&T)", &TForm2::R2Click);
-    R1 = AddMenuItem(R3, "角丸四角形（枠）(&R)", &TForm2::R1Click);
-    T1 = AddMenuItem(PopupMenu1, "文字挿入(&T)", &TForm2::T1Click);
-    N1 = AddMenuItem(PopupMenu1, "画像読み込み(&I)", &TForm2::N1Click);
-    U1 = AddMenuItem(PopupMenu1, "一つ前に戻す(&U)", &TForm2::U1Click);
-    U1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    R2 = AddMenuItem(R3, "角丸四角形（塗）(&T)", Bound(this, &TForm2::R2Click));
+    R1 = AddMenuItem(R3, "角丸四角形（枠）(&R)", Bound(this, &TForm2::R1Click));
+    T1 = AddMenuItem(PopupMenu1, "文字挿入(&T)", Bound(this, &TForm2::T1Click));
+    N1 = AddMenuItem(PopupMenu1, "画像読み込み(&I)", Bound(this, &TForm2::N1Click));
+    U1 = AddMenuItem(PopupMenu1, "一つ前に戻す(&U)", Bound(this, &TForm2::U1Click),
+                     Qt::CTRL | Qt::Key_Z);
     addAction(U1);  // the short-cut works with the menu closed
-    E1 = AddMenuItem(PopupMenu1, "確定(&E)", &TForm2::E1Click);
+    E1 = AddMenuItem(PopupMenu1, "確定(&E)", Bound(this, &TForm2::E1Click));
     for (QWidget* control : {static_cast<QWidget*>(ScrollBox1), ScrollBox1->Viewport(),
                              static_cast<QWidget*>(Image1), static_cast<QWidget*>(SelShape1)})
         PopupMenu1->Attach(control);
-}
-
-QAction* TForm2::AddMenuItem(QMenu* menu, const char* caption, void (TForm2::*handler)()) {
-    QAction* item = menu->addAction(QString::fromUtf8(caption));
-    connect(item, &QAction::triggered, this, GuardedHandler(std::bind_front(handler, this)));
-    return item;
 }
 
 // The owner keeps the keyboard also where the desktop activates every window shown.
@@ -166,20 +159,61 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 TRect TForm2::Box() const {
-    return Bounds(SelShape1->Left() - Image1->Left(), SelShape1->Top() - Image1->Top(),
-                  SelShape1->Width(), SelShape1->Height());
+    return ScrollBox1->BoxInPicture();
 }
 
-TCanvas& TForm2::Canvas() {
-    return Image1->Picture().Bitmap().Canvas();
+void TForm2::ShowCutOut(std::unique_ptr<TBitmap> cutOut) {
+    const int width = cutOut->Width();
+    const int height = cutOut->Height();
+    editor_.Show(std::move(cutOut));
+    SizeToCutOut(width, height);
+    Image1->SetWidth(width);
+    Image1->SetHeight(height);
+    show();
 }
 
-void TForm2::SaveUndoState() {
-    Image2->Picture().Assign(&Image1->Picture());
+// The client area holds the toolbar and below it the whole cut-out, with the frame and a margin
+// of 5 pixels to spare, and is at least as wide as the toolbar. A cut-out wider than half the
+// screen gets two fifths of the screen, and the window never outgrows the screen's free area.
+void TForm2::SizeToCutOut(int cutWidth, int cutHeight) {
+    const QSize toolbar = Panel1->sizeHint();
+    const int frameWidth = frameGeometry().width() - width();
+    const int frameHeight = frameGeometry().height() - height();
+    QSize client(std::max(cutWidth + frameWidth + 5, toolbar.width()),
+                 toolbar.height() + cutHeight + frameHeight + 5);
+    const QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : this->screen();
+    const QRect screenArea = screen->geometry();
+    if (client.width() > screenArea.width() / 2)
+        client = QSize(screenArea.width() / 5 * 2, screenArea.height() / 5 * 2);
+    const QRect available = screen->availableGeometry();
+    const int windowHeight = std::min(client.height(), available.height() - frameHeight);
+    // A picture cut short at the bottom gets a vertical scroll bar, which takes width.
+    if (windowHeight < client.height())
+        client.rwidth() += ScrollBox1->verticalScrollBar()->sizeHint().width();
+    resize(std::min(client.width(), available.width() - frameWidth), windowHeight);
 }
 
-void TForm2::RestoreUndoState() {
-    Image1->Picture().Assign(&Image2->Picture());
+void TForm2::ClearCutOut() {
+    editor_.Clear();
+    Image1->SetWidth(0);
+    Image1->SetHeight(0);
+    ForgetUndoState();
+}
+
+void TForm2::ForgetUndoState() {
+    editor_.ForgetUndo();
+}
+
+// The text dialog's text counts only with a size in its size field.
+TEffectSettings TForm2::Settings() const {
+    const std::string text =
+        Form3->Edit2->text().isEmpty() ? std::string() : Form3->Edit1->toPlainText().toStdString();
+    return {ColorDialog1.Color, text, Form3->FontDialog1.Font, OpenPictureDialog1.FileName};
+}
+
+void TForm2::Apply(int32_t action) {
+    editor_.Apply(action, Box(), Settings());
+    PictureDrawn();
 }
 
 void TForm2::PictureDrawn() {
@@ -188,115 +222,69 @@ void TForm2::PictureDrawn() {
 }
 
 void TForm2::M1Click() {
-    SaveUndoState();
-    MosaicRect(Image1->Picture().Bitmap(), kMosaicBlockSize, kMosaicBlockSize, Box());
-    PictureDrawn();
-    LastAction = baMosaic;
+    Apply(baMosaic);
 }
 
 // A cancelled dialog changes nothing: not the picture, not the undo state, not what follows
 // the box.
+void TForm2::ColourClick(int32_t action) {
+    if (ColorDialog1.Execute())
+        Apply(action);
+}
+
 void TForm2::W3Click() {
-    if (!ColorDialog1.Execute())
-        return;
-    SaveUndoState();
-    PaintFilledBox(Canvas(), Box(), ColorDialog1.Color);
-    PictureDrawn();
-    LastAction = baFilledRect;
+    ColourClick(baFilledRect);
 }
-
-void TForm2::ShapeClick(int32_t action) {
-    if (!ColorDialog1.Execute())
-        return;
-    SaveUndoState();
-    DrawShape(Canvas(), action, Box(), ColorDialog1.Color);
-    PictureDrawn();
-    LastAction = action;
-}
-
 void TForm2::N2Click() {
-    ShapeClick(baOutlinedRect);
+    ColourClick(baOutlinedRect);
 }
 void TForm2::R1Click() {
-    ShapeClick(baOutlinedRoundRect);
+    ColourClick(baOutlinedRoundRect);
 }
 void TForm2::R2Click() {
-    ShapeClick(baFilledRoundRect);
+    ColourClick(baFilledRoundRect);
 }
 void TForm2::N3Click() {
-    ShapeClick(baFilledEllipse);
+    ColourClick(baFilledEllipse);
 }
 void TForm2::D1Click() {
-    ShapeClick(baOutlinedEllipse);
-}
-
-// The box height taken as a point size, less a fifth so that the text fits the box.
-int TForm2::TextSizeFromBox() const {
-    const int height = Box().Height();
-    return height - height / 5;
-}
-
-void TForm2::DrawFollowingText() {
-    if (Form3->Edit2->text().isEmpty())
-        return;
-    DrawHaloText(Canvas(), Box(), followingText_.Text, followingText_.Font);
-    PictureDrawn();
+    ColourClick(baOutlinedEllipse);
 }
 
 // The text and font applied are kept: what the user types into the dialog later and does not
 // apply never reaches the picture.
 void TForm2::T1Click() {
     Label1->setText(QString::fromLatin1(TForm3::kApplied));
-    Form3->FontDialog1.Font.SetSize(TextSizeFromBox());
+    Form3->FontDialog1.Font.SetSize(TextSizeForBox(Box()));
     Form3->Edit2->setText(QString::number(Form3->FontDialog1.Font.Size()));
     Form3->ShowModal();
-    if (Label1->text() == QLatin1String(TForm3::kNotApplied))
-        return;
-    followingText_ = {Form3->Edit1->toPlainText().toStdString(), Form3->FontDialog1.Font};
-    SaveUndoState();
-    DrawFollowingText();
-    LastAction = baText;
+    if (Label1->text() != QLatin1String(TForm3::kNotApplied))
+        Apply(baText);
 }
 
-std::optional<std::string> TForm2::PictureFileToInsert() {
-    if (LastAction == baCommitted && !OpenPictureDialog1.Execute())
-        return std::nullopt;
-    return OpenPictureDialog1.FileName;
+bool TForm2::ChoosePictureFile() {
+    return LastAction() != baCommitted || OpenPictureDialog1.Execute();
 }
 
+// The file is read before the undo copy is taken, so a file that fails leaves the window as it
+// was.
 void TForm2::N1Click() {
-    const auto fileName = PictureFileToInsert();
-    if (!fileName)
+    if (!ChoosePictureFile())
         return;
-    if (fileName->empty())
+    if (OpenPictureDialog1.FileName.empty())
         throw Exception(kNoPictureChosen);
-    // Loaded before the undo copy is taken, so a file that fails leaves the window as it was.
-    TPicture picture;
-    picture.LoadFromFile(*fileName);
-    SaveUndoState();
-    const TRect box = Box();
-    Canvas().Draw(box.Left, box.Top, *picture.Graphic());
-    PictureDrawn();
-    LastAction = baPicture;
+    Apply(baPicture);
 }
 
 // Without an undo picture (nothing cut out since the last open or paste) there is nothing to go
 // back to, and what the window shows stays.
 void TForm2::U1Click() {
-    if (Image2->Picture().Graphic() != nullptr) {
-        RestoreUndoState();
+    if (editor_.Undo())
         PictureDrawn();
-    }
-    LastAction = baUndone;
-}
-
-void TForm2::ForgetUndoState() {
-    Image2->Picture().SetGraphic(nullptr);
-    LastAction = baCommitted;
 }
 
 void TForm2::E1Click() {
-    LastAction = baCommitted;
+    editor_.StopFollowing();
 }
 
 void TForm2::Image1DblClick(TObject*) {
@@ -311,80 +299,47 @@ void TForm2::PlaceBoxAtOrigin() {
 }
 
 void TForm2::Image1MouseDown(TObject*, TMouseButton button, TShiftState, int x, int y) {
-    DragState().Begin(x, y);
+    ScrollBox1->BeginPan(x, y);
     RightButtonPressed = button != mbLeft;
     if (RightButtonPressed)
-        LastAction = baCommitted;
+        editor_.StopFollowing();
 }
 
 void TForm2::Image1MouseMove(TObject*, TShiftState, int x, int y) {
-    DragState().Move(*ScrollBox1, x, y);
+    ScrollBox1->Pan(x, y);
 }
 
 void TForm2::Image1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
-    DragState().End();
+    ScrollBox1->EndPan();
 }
 
 void TForm2::SelShape1MouseDown(TObject*, TMouseButton button, TShiftState, int, int) {
     RightButtonPressed = button != mbLeft;
     if (RightButtonPressed)
-        LastAction = baCommitted;
+        editor_.StopFollowing();
 }
 
+// The effect that follows the box is taken back and made again at the box's new place, in the
+// last colour, font and file chosen, without asking again; the text dialog's size follows the
+// text's.
 void TForm2::SelShape1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {
     ClipBoxToImage();
     if (RightButtonPressed) {
-        LastAction = baCommitted;
+        editor_.StopFollowing();
         return;
     }
-    ReapplyAtBox();
+    if (!editor_.FollowBox(Box()))
+        return;
+    if (LastAction() == baText)
+        Form3->FontDialog1.Font.SetSize(TextSizeForBox(Box()));
+    PictureDrawn();
 }
 
 // A box reaching past the picture's right or bottom edge is cut back to it.
 void TForm2::ClipBoxToImage() {
     const TRect box = Box();
-    const int width = Image1->Width();
-    if (width >= box.Left && width < box.Right)
-        SelShape1->SetWidth(width - box.Left);
-    const int height = Image1->Height();
-    if (height >= box.Top && height < box.Bottom)
-        SelShape1->SetHeight(height - box.Top);
-}
-
-// The effect that follows the box is taken back and made again at the box's new place, in the
-// last colour, font and file chosen, without asking again. The undo state stays the picture from
-// before the effect.
-void TForm2::ReapplyAtBox() {
-    switch (LastAction) {
-        case baMosaic:
-            RestoreUndoState();
-            M1Click();
-            return;
-        case baFilledRect:
-            RestoreUndoState();
-            PaintFilledBox(Canvas(), Box(), ColorDialog1.Color);
-            break;
-        case baText:
-            RestoreUndoState();
-            Form3->FontDialog1.Font.SetSize(TextSizeFromBox());
-            followingText_.Font.SetSize(TextSizeFromBox());
-            DrawFollowingText();
-            break;
-        case baPicture:
-            RestoreUndoState();
-            N1Click();
-            return;
-        case baOutlinedRect:
-        case baOutlinedRoundRect:
-        case baFilledRoundRect:
-        case baFilledEllipse:
-        case baOutlinedEllipse:
-            RestoreUndoState();
-            DrawShape(Canvas(), LastAction, Box(), ColorDialog1.Color);
-            break;
-        default:
-            LastAction = baCommitted;
-            return;
-    }
-    PictureDrawn();
+    const TSelectionBox kept = CutBackToPicture({box.Left, box.Top, box.Width(), box.Height()},
+                                                Image1->Width(), Image1->Height());
+    SelShape1->SetWidth(kept.Width);
+    SelShape1->SetHeight(kept.Height);
 }

@@ -3,12 +3,13 @@
 #include <QIcon>
 #include <QWidget>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "Bitmap.h"
 #include "BoxEffects.h"
 #include "ControlEvents.h"
+#include "CutOutEditor.h"
 #include "Dialogs.h"
 
 class QAction;
@@ -16,17 +17,17 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QToolButton;
-class TCanvas;
 class TForm3;
 class TImage;
 class TPopupMenu;
-class TScrollBox;
+class TPictureView;
 class TSelShape;
 
-// The preview and edit window: shows the cut-out the main window puts into Image1 (with a copy
+// The preview and edit window: shows the cut-out the main window gives it in Image1 (with a copy
 // in Image2, the undo state) and paints effects into it at its own selection box. The last
 // effect follows the box: releasing the box re-applies it at the new place until the user
-// commits, undoes or presses another mouse button.
+// commits, undoes or presses another mouse button. The handlers run the dialogs and pass
+// between the controls and the cut-out editor, which holds the pictures and the effects.
 class TForm2 : public QWidget {
     Q_OBJECT
 
@@ -41,7 +42,7 @@ class TForm2 : public QWidget {
     QToolButton* ToolButton2;
     QToolButton* ToolButton4;
     QToolButton* ToolButton5;
-    TScrollBox* ScrollBox1;
+    TPictureView* ScrollBox1;
     TImage* Image1;  // the working picture
     TImage* Image2;  // hidden: the picture before the last effect
     QLabel* Label1;  // hidden: the text dialog's result
@@ -65,8 +66,16 @@ class TForm2 : public QWidget {
     TOpenDialog OpenPictureDialog1;
     TForm3* Form3;  // the text dialog
 
-    int32_t LastAction = baNothing;  // a TBoxAction
+    // The TBoxAction of the effect that follows the box, or of the state in which none does.
+    int32_t LastAction() const { return editor_.LastAction(); }
     bool RightButtonPressed = false;
+
+    // The cut-out becomes the picture and the undo state; the window is sized to it and shown.
+    void ShowCutOut(std::unique_ptr<TBitmap> cutOut);
+    // No cut-out: the picture is emptied (size 0 × 0) and the undo state forgotten.
+    void ClearCutOut();
+    // The picture as edited; null before the first cut-out.
+    const TGraphic* CurrentPicture() const { return editor_.Picture()->Graphic(); }
 
     void M1Click();
     void N3Click();
@@ -99,30 +108,24 @@ class TForm2 : public QWidget {
     void CreateToolBar();
     void CreateScrollBox();
     void CreatePopupMenu();
-    QAction* AddMenuItem(QMenu* menu, const char* caption, void (TForm2::*handler)());
     QToolButton* AddToolButton(int icon, const char* hint, void (TForm2::*handler)());
 
     // The selection box in picture coordinates.
     TRect Box() const;
-    TCanvas& Canvas();
-    void SaveUndoState();
-    void RestoreUndoState();
+    // Applies an effect at the box with what the dialogs hold.
+    void Apply(int32_t action);
+    TEffectSettings Settings() const;
     void PictureDrawn();
+    void SizeToCutOut(int cutWidth, int cutHeight);
 
-    void ShapeClick(int32_t action);
-    int TextSizeFromBox() const;
-    void DrawFollowingText();
-    // The picture file to insert: chosen in the dialog when nothing follows the box, else the
-    // last one chosen. None when the dialog was cancelled.
-    std::optional<std::string> PictureFileToInsert();
+    // An effect in the colour chosen in the colour dialog.
+    void ColourClick(int32_t action);
+    // The picture file to insert is chosen in the dialog when nothing follows the box, else
+    // the last one chosen stays. False when the dialog was cancelled.
+    bool ChoosePictureFile();
     void PlaceBoxAtOrigin();
     void ClipBoxToImage();
-    void ReapplyAtBox();
 
+    TCutOutEditor editor_;
     bool centred_ = false;
-    // The text last applied from the text dialog, drawn again when the box moves.
-    struct TFollowingText {
-        std::string Text;
-        TFont Font;
-    } followingText_;
 };

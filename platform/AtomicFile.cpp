@@ -11,9 +11,14 @@
 
 namespace {
 
+// Appended piece by piece: gcc 12 at -O3 wrongly warns of overlapping copies in
+// "." + name + ".XXXXXX".
 std::string TemporaryPattern(const std::string& fileName) {
     const std::filesystem::path target(fileName);
-    return (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    return (target.parent_path() / hidden).string();
 }
 
 // A new file of that pattern with the permissions an ordinary new file (or the target it

@@ -6,34 +6,7 @@
 
 #include "BmpFile.h"
 #include "Canvas.h"
-#include "CanvasBlit.h"
 #include "PixelRows.h"
-
-int PixelFormatBits(TPixelFormat format) {
-    switch (format) {
-        case pf1bit:
-            return 1;
-        case pf4bit:
-            return 4;
-        case pf8bit:
-            return 8;
-        case pf15bit:
-        case pf16bit:
-            return 16;
-        case pf24bit:
-            return 24;
-        case pf32bit:
-        case pfDevice:
-            return 32;
-        case pfCustom:
-            break;
-    }
-    return 0;
-}
-
-bool IsPaletteFormat(TPixelFormat format) {
-    return format == pf1bit || format == pf4bit || format == pf8bit;
-}
 
 void TPixelBlock::Free::operator()(uint8_t* data) const {
     std::free(data);
@@ -78,15 +51,34 @@ HPALETTE FitPalette(const HPALETTE& palette, int bits) {
                                                     palette->palPalEntry.begin() + limit));
 }
 
+// Decoders fill a bitmap of their own, which takes the place of the loading one only when
+// everything was read.
+TPixelAllocator AllocatorOf(TBitmap& bitmap) {
+    return [&bitmap](int width, int height, TPixelFormat format, HPALETTE palette) {
+        bitmap.Allocate(width, height, format, std::move(palette));
+        return bitmap.View();
+    };
+}
+
 }  // namespace
 
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
 
 TCanvas& TBitmap::Canvas() {
-    if (!canvas_)
-        canvas_ = std::make_unique<TCanvas>(*this);
+    if (!canvas_) {
+        canvas_ = std::make_unique<TCanvas>(*this, [this] { return View(); });
+        canvas_->OnChange = [this] { Changed(); };
+    }
     return *canvas_;
+}
+
+TPixelView TBitmap::View() {
+    return {Bits(), width_, height_, pixelFormat_, palette_};
+}
+
+TConstPixelView TBitmap::View() const {
+    return const_cast<TBitmap&>(*this).View();
 }
 
 int TBitmap::RowSize() const {
@@ -104,7 +96,7 @@ const uint8_t* TBitmap::ScanLine(int y) const {
 }
 
 int TBitmap::ColorTableCount() const {
-    return IsPaletteFormat(pixelFormat_) ? PaletteSize(palette_) : 0;
+    return View().ColorTableCount();
 }
 
 HPALETTE TBitmap::PaletteFor(TPixelFormat format, HPALETTE palette) const {
@@ -243,47 +235,49 @@ void TBitmap::Assign(const TPersistent* source) {
 }
 
 void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
-    if (Empty())
-        return;
-    TBlitOptions options;
-    options.Rop = canvas.CopyMode;
-    if (Transparent) {
-        options.Keyed = true;
-        if (TransparentColor == clNone) {
-            ReadRow(pixelFormat_, ScanLine(height_ - 1), 0, 1, TColorTable(palette_), &options.Key);
-        } else if ((TransparentColor & 0xFF000000) == kPaletteIndexColor) {
-            // A palette index: the entry's colour, when the palette has that entry.
-            const int index = TransparentColor & 0xFF;
-            options.Keyed = index < PaletteSize(palette_);
-            options.Key = TColorTable(palette_).Colors[static_cast<size_t>(index)];
-        } else {
-            options.Key = Rgb32FromColor(ColorToRGB(TransparentColor));
-        }
+    if (!Empty())
+        canvas.DrawPixels(rect, View(), TransparentKey());
+}
+
+std::optional<TColor> TBitmap::TransparentKey() const {
+    if (!Transparent)
+        return std::nullopt;
+    if (TransparentColor == clNone) {
+        TRgb32 bottomLeft = 0;
+        ReadRow(pixelFormat_, ScanLine(height_ - 1), 0, 1, TColorTable(palette_), &bottomLeft);
+        return ColorFromRgb32(bottomLeft);
     }
-    canvas.Blit(rect, TBlitSource::Of(*this), Rect(0, 0, width_, height_), options);
+    if ((TransparentColor & 0xFF000000) == kPaletteIndexColor) {
+        // A palette index: the entry's colour, when the palette has that entry.
+        const int index = TransparentColor & 0xFF;
+        if (index >= PaletteSize(palette_))
+            return std::nullopt;
+        return ColorFromRgb32(TColorTable(palette_).Colors[static_cast<size_t>(index)]);
+    }
+    return ColorToRGB(TransparentColor);
 }
 
 void TBitmap::LoadFromStream(TStream& stream) {
     TBitmap loaded;
-    ReadBmp(stream, loaded);
+    ReadBmp(stream, AllocatorOf(loaded));
     TakeContent(loaded);
     PaletteModified = true;
     Changed();
 }
 
 void TBitmap::SaveToStream(TStream& stream) const {
-    WriteBmp(*this, stream);
+    WriteBmp(View(), stream);
 }
 
 std::vector<uint8_t> TBitmap::SavePackedDIB() const {
-    std::vector<uint8_t> dib(PackedDibSize(*this));
-    WritePackedDib(*this, dib.data());
+    std::vector<uint8_t> dib(PackedDibSize(View()));
+    WritePackedDib(View(), dib.data());
     return dib;
 }
 
 void TBitmap::LoadPackedDIB(const uint8_t* data, size_t size) {
     TBitmap loaded;
-    ReadPackedDib(data, size, loaded);
+    ReadPackedDib(data, size, AllocatorOf(loaded));
     TakeContent(loaded);
     PaletteModified = true;
     Changed();
@@ -295,13 +289,13 @@ void TBitmap::SaveToClipboardFormat(uint16_t& format, HGLOBAL& data, HPALETTE& p
     palette = ColorTableCount() > 0 ? palette_ : nullptr;
     if (Empty())
         return;
-    const size_t size = PackedDibSize(*this);
+    const size_t size = PackedDibSize(View());
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
     if (!block)
         throw EOutOfMemory();
     {
         const TGlobalLock lock(block);
-        WritePackedDib(*this, lock.Data());
+        WritePackedDib(View(), lock.Data());
     }
     data = std::move(block);
 }

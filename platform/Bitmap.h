@@ -2,28 +2,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Colors.h"
 #include "FileMapping.h"
 #include "Graphic.h"
-
-enum TPixelFormat {
-    pfDevice,
-    pf1bit,
-    pf4bit,
-    pf8bit,
-    pf15bit,
-    pf16bit,
-    pf24bit,
-    pf32bit,
-    pfCustom
-};
-
-// Bits per pixel of a pixel format as stored; pfDevice is kept as 32 bits, pfCustom has none.
-int PixelFormatBits(TPixelFormat format);
-// pf1bit, pf4bit and pf8bit index a palette.
-bool IsPaletteFormat(TPixelFormat format);
+#include "PixelFormat.h"
+#include "PixelView.h"
 
 // The pixel memory of a bitmap, freed with its owner: zero-filled memory of its own, or a view of
 // a file mapping whose bytes other views share (a DIB section).
@@ -80,6 +66,9 @@ class TBitmap : public TGraphic {
     // The whole pixel block (the bottom row first); RowSize() × Height() bytes.
     uint8_t* Bits() { return pixels_.Data(); }
     const uint8_t* Bits() const { return pixels_.Data(); }
+    // The pixels with their size, format and palette, for code that works on plain pixels.
+    TPixelView View();
+    TConstPixelView View() const;
     // The colour-table entries a BMP image of this bitmap carries (0 above 8 bits).
     int ColorTableCount() const;
 
@@ -135,8 +124,9 @@ class TBitmap : public TGraphic {
     void Changed() override;
 
   private:
-    friend class TCanvas;
     HPALETTE PaletteFor(TPixelFormat format, HPALETTE palette) const;
+    // The colour Draw leaves out, when the bitmap is transparent.
+    std::optional<TColor> TransparentKey() const;
 
     int width_ = 0;
     int height_ = 0;

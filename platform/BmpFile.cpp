@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Exceptions.h"
 #include "PixelRows.h"
 #include "RLEDecoder.h"
 
@@ -198,13 +199,13 @@ bool StoredAsTarget(const THeader& h) {
     return h.bits == 16 ? h.masks == kMasks555 || h.masks == kMasks565 : h.masks == kMasks888;
 }
 
-void ReadUncompressed(TStream& stream, const THeader& h, TBitmap& into) {
+void ReadUncompressed(TStream& stream, const THeader& h, const TPixelView& into) {
     const auto rows = static_cast<int>(std::abs(h.height));
     const auto rowSize = static_cast<size_t>(BytesPerRow(h.width, h.bits));
     const bool topDown = h.height < 0;
     if (StoredAsTarget(h)) {
         if (!topDown) {
-            stream.ReadBuffer(into.Bits(), static_cast<int64_t>(rowSize) * rows);
+            stream.ReadBuffer(into.Bits, static_cast<int64_t>(rowSize) * rows);
             return;
         }
         for (int y = 0; y < rows; ++y)
@@ -226,7 +227,7 @@ void ReadUncompressed(TStream& stream, const THeader& h, TBitmap& into) {
             colors[x] =
                 kOpaque | red.Value(pixel) << 16 | green.Value(pixel) << 8 | blue.Value(pixel);
         }
-        WriteRow(into.PixelFormat(), into.ScanLine(topDown ? i : rows - 1 - i), 0,
+        WriteRow(into.Format, into.ScanLine(topDown ? i : rows - 1 - i), 0,
                  static_cast<int>(h.width), colors.data(), unused);
     }
 }
@@ -234,8 +235,8 @@ void ReadUncompressed(TStream& stream, const THeader& h, TBitmap& into) {
 // Bitmaps of other programs are taken as far as they make sense: pixels a code puts outside the
 // picture are dropped, rows beyond the top end it, and data that stops without its end code ends
 // there; pixels no code sets keep index 0.
-void DecodeRle(const std::vector<uint8_t>& data, int bits, TBitmap& into) {
-    ExpandRLE(data.data(), data.size(), {into.Bits(), into.Width(), into.Height(), bits},
+void DecodeRle(const std::vector<uint8_t>& data, int bits, const TPixelView& into) {
+    ExpandRLE(data.data(), data.size(), {into.Bits, into.Width, into.Height, bits},
               TRLEPolicy::Lenient);
 }
 
@@ -253,7 +254,8 @@ HPALETTE ReadColorTable(TStream& stream, int count, bool core) {
 
 // One DIB whose info header starts at the stream's position; offBits and fileSize come from the
 // file header (0 when there is none: the pixels then follow the colour table).
-void ReadDib(TStream& stream, int64_t start, uint32_t offBits, uint32_t fileSize, TBitmap& into) {
+void ReadDib(TStream& stream, int64_t start, uint32_t offBits, uint32_t fileSize,
+             const TPixelAllocator& allocate) {
     THeader h = ReadHeader(stream);
     Validate(h);
     if (HasMasks(h) && !h.masksInHeader) {
@@ -291,13 +293,12 @@ void ReadDib(TStream& stream, int64_t start, uint32_t offBits, uint32_t fileSize
         std::vector<uint8_t> data(static_cast<size_t>(size));
         stream.SetPosition(pixelStart);
         stream.ReadBuffer(data.data(), size);
-        into.Allocate(static_cast<int>(h.width), rows, format, palette);
-        DecodeRle(data, h.bits, into);
+        DecodeRle(data, h.bits, allocate(static_cast<int>(h.width), rows, format, palette));
     } else {
         // Both sides are checked above, so the stored size fits 64 bits.
         if (available < BytesPerRow(h.width, h.bits) * rows)
             Invalid("the pixel data is truncated");
-        into.Allocate(static_cast<int>(h.width), rows, format, palette);
+        const TPixelView into = allocate(static_cast<int>(h.width), rows, format, palette);
         stream.SetPosition(pixelStart);
         ReadUncompressed(stream, h, into);
     }
@@ -311,22 +312,22 @@ struct TLayout {
     size_t pixelSize = 0;
 };
 
-TLayout LayoutOf(const TBitmap& bitmap) {
+TLayout LayoutOf(const TConstPixelView& pixels) {
     TLayout layout;
-    layout.bits = PixelFormatBits(bitmap.PixelFormat());
-    layout.masks = bitmap.PixelFormat() == pf16bit;
-    layout.colors = bitmap.ColorTableCount();
+    layout.bits = PixelFormatBits(pixels.Format);
+    layout.masks = pixels.Format == pf16bit;
+    layout.colors = pixels.ColorTableCount();
     layout.infoSize =
         kInfoHeaderSize + (layout.masks ? 12 : 0) + 4 * static_cast<size_t>(layout.colors);
-    layout.pixelSize = static_cast<size_t>(bitmap.RowSize()) * static_cast<size_t>(bitmap.Height());
+    layout.pixelSize = pixels.Size();
     return layout;
 }
 
-void WriteInfo(const TBitmap& bitmap, const TLayout& layout, uint8_t* out) {
+void WriteInfo(const TConstPixelView& pixels, const TLayout& layout, uint8_t* out) {
     std::memset(out, 0, layout.infoSize);
     Put32(out, kInfoHeaderSize);
-    Put32(out + 4, static_cast<uint32_t>(bitmap.Width()));
-    Put32(out + 8, static_cast<uint32_t>(bitmap.Height()));
+    Put32(out + 4, static_cast<uint32_t>(pixels.Width));
+    Put32(out + 8, static_cast<uint32_t>(pixels.Height));
     Put16(out + 12, 1);
     Put16(out + 14, static_cast<uint32_t>(layout.bits));
     Put32(out + 16, layout.masks ? BI_BITFIELDS : BI_RGB);
@@ -341,7 +342,7 @@ void WriteInfo(const TBitmap& bitmap, const TLayout& layout, uint8_t* out) {
             p += 4;
         }
     }
-    const HPALETTE palette = bitmap.Palette();
+    const HPALETTE& palette = pixels.Palette;
     for (int i = 0; i < layout.colors; ++i, p += 4) {
         const TPaletteEntry& e = palette->palPalEntry[static_cast<size_t>(i)];
         p[0] = e.peBlue;
@@ -352,40 +353,40 @@ void WriteInfo(const TBitmap& bitmap, const TLayout& layout, uint8_t* out) {
 
 }  // namespace
 
-void ReadBmp(TStream& stream, TBitmap& into) {
+void ReadBmp(TStream& stream, const TPixelAllocator& allocate) {
     const int64_t start = stream.Position();
     std::array<uint8_t, sizeof(BITMAPFILEHEADER)> file{};
     stream.ReadBuffer(file.data(), static_cast<int64_t>(file.size()));
     if (U16(file.data()) != kBitmapFileType)
         Invalid("not a BMP file");
-    ReadDib(stream, start, U32(&file[10]), U32(&file[2]), into);
+    ReadDib(stream, start, U32(&file[10]), U32(&file[2]), allocate);
 }
 
-void ReadPackedDib(const uint8_t* data, size_t size, TBitmap& into) {
+void ReadPackedDib(const uint8_t* data, size_t size, const TPixelAllocator& allocate) {
     TByteStream stream(data, size);
-    ReadDib(stream, 0, 0, 0, into);
+    ReadDib(stream, 0, 0, 0, allocate);
 }
 
-void WriteBmp(const TBitmap& bitmap, TStream& stream) {
-    const TLayout layout = LayoutOf(bitmap);
+void WriteBmp(const TConstPixelView& pixels, TStream& stream) {
+    const TLayout layout = LayoutOf(pixels);
     std::vector<uint8_t> headers(sizeof(BITMAPFILEHEADER) + layout.infoSize);
     const size_t offBits = headers.size();
     Put16(headers.data(), kBitmapFileType);
     Put32(&headers[2], static_cast<uint32_t>(offBits + layout.pixelSize));
     Put32(&headers[10], static_cast<uint32_t>(offBits));
-    WriteInfo(bitmap, layout, headers.data() + sizeof(BITMAPFILEHEADER));
+    WriteInfo(pixels, layout, headers.data() + sizeof(BITMAPFILEHEADER));
     stream.WriteBuffer(headers.data(), static_cast<int64_t>(headers.size()));
-    stream.WriteBuffer(bitmap.Bits(), static_cast<int64_t>(layout.pixelSize));
+    stream.WriteBuffer(pixels.Bits, static_cast<int64_t>(layout.pixelSize));
 }
 
-size_t PackedDibSize(const TBitmap& bitmap) {
-    const TLayout layout = LayoutOf(bitmap);
+size_t PackedDibSize(const TConstPixelView& pixels) {
+    const TLayout layout = LayoutOf(pixels);
     return layout.infoSize + layout.pixelSize;
 }
 
-void WritePackedDib(const TBitmap& bitmap, uint8_t* out) {
-    const TLayout layout = LayoutOf(bitmap);
-    WriteInfo(bitmap, layout, out);
+void WritePackedDib(const TConstPixelView& pixels, uint8_t* out) {
+    const TLayout layout = LayoutOf(pixels);
+    WriteInfo(pixels, layout, out);
     if (layout.pixelSize != 0)
-        std::memcpy(out + layout.infoSize, bitmap.Bits(), layout.pixelSize);
+        std::memcpy(out + layout.infoSize, pixels.Bits, layout.pixelSize);
 }

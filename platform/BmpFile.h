@@ -1,19 +1,19 @@
 #pragma once
 
-// BMP file images and packed DIBs (info header, colour table, pixels) of a TBitmap.
+// BMP file images and packed DIBs (info header, colour table, pixels) of plain pixels.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "Bitmap.h"
+#include "PixelView.h"
 #include "Streams.h"
 
-// Reads one BMP file image from the stream's position into a fresh bitmap.
-void ReadBmp(TStream& stream, TBitmap& into);
-// Reads a packed DIB of size bytes into a fresh bitmap.
-void ReadPackedDib(const uint8_t* data, size_t size, TBitmap& into);
+// Reads one BMP file image from the stream's position into pixels the allocator gives.
+void ReadBmp(TStream& stream, const TPixelAllocator& allocate);
+// Reads a packed DIB of size bytes into pixels the allocator gives.
+void ReadPackedDib(const uint8_t* data, size_t size, const TPixelAllocator& allocate);
 
-void WriteBmp(const TBitmap& bitmap, TStream& stream);
-size_t PackedDibSize(const TBitmap& bitmap);
-// Writes PackedDibSize(bitmap) bytes to out.
-void WritePackedDib(const TBitmap& bitmap, uint8_t* out);
+void WriteBmp(const TConstPixelView& pixels, TStream& stream);
+size_t PackedDibSize(const TConstPixelView& pixels);
+// Writes PackedDibSize(pixels) bytes to out.
+void WritePackedDib(const TConstPixelView& pixels, uint8_t* out);

@@ -1,12 +1,13 @@
 #include "Canvas.h"
 
+#include <QRegion>
 #include <algorithm>
 #include <utility>
 
-#include "Bitmap.h"
 #include "CanvasBlit.h"
 #include "CanvasPainter.h"
-#include "QtCanvas.h"
+#include "Exceptions.h"
+#include "Graphic.h"
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {
     auto region = std::make_shared<TRegion>();
@@ -21,9 +22,12 @@ void OffsetRgn(const HRGN& region, int dx, int dy) {
         r = {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
-QRegion DeviceClip(const TCanvas& canvas) {
-    const QRegion bounds(0, 0, canvas.Bitmap().Width(), canvas.Bitmap().Height());
-    const HRGN clip = canvas.ClipRegion();
+namespace {
+
+// The part of the canvas's bitmap inside its clip region, in device coordinates (pixels of the
+// bitmap, rows counted from the top).
+QRegion DeviceClip(const TPixelView& pixels, const HRGN& clip) {
+    const QRegion bounds(0, 0, pixels.Width, pixels.Height);
     if (!clip)
         return bounds;
     QRegion region;
@@ -33,33 +37,10 @@ QRegion DeviceClip(const TCanvas& canvas) {
     return bounds & region;
 }
 
-QImage::Format QtImageFormat(TPixelFormat format) {
-    switch (format) {
-        case pf15bit:
-            return QImage::Format_RGB555;
-        case pf16bit:
-            return QImage::Format_RGB16;
-        case pf24bit:
-            return QImage::Format_BGR888;
-        case pf32bit:
-        case pfDevice:
-            return QImage::Format_RGB32;
-        default:
-            return QImage::Format_Invalid;
-    }
-}
+}  // namespace
 
-TRgb32 CanvasColor(const TCanvas& canvas, TColor color) {
-    constexpr TColor kPaletteIndex = 0x01000000;
-    if (color != clNone && (color & 0xFF000000) == kPaletteIndex) {
-        const HPALETTE& palette =
-            canvas.SelectedPalette() ? canvas.SelectedPalette() : canvas.Bitmap().Palette();
-        return TColorTable(palette).Colors[static_cast<size_t>(color & 0xFF)];
-    }
-    return Rgb32FromColor(color == clNone ? clBlack : ColorToRGB(color) & 0xFFFFFF);
-}
-
-TCanvas::TCanvas(TBitmap& bitmap) : bitmap_(bitmap) {}
+TCanvas::TCanvas(TBitmap& bitmap, std::function<TPixelView()> pixels)
+    : bitmap_(bitmap), pixels_(std::move(pixels)) {}
 
 TCanvas::~TCanvas() = default;
 
@@ -68,7 +49,25 @@ HPALETTE TCanvas::SelectPalette(const HPALETTE& palette) {
 }
 
 void TCanvas::Changed() {
-    bitmap_.Changed();
+    if (OnChange)
+        OnChange();
+}
+
+HPALETTE TCanvas::IndexPalette(const TPixelView& pixels) const {
+    return selectedPalette_ ? selectedPalette_ : pixels.Palette;
+}
+
+TPaintTarget TCanvas::PaintTarget() const {
+    const TPixelView pixels = pixels_();
+    return {pixels, DeviceClip(pixels, clip_), origin_, IndexPalette(pixels)};
+}
+
+void TCanvas::Blit(const TRect& dest, const TBlitSource& source, const TRect& sourceRect,
+                   TBlitOptions options) {
+    options.Halftone = StretchBltMode == HALFTONE;
+    const TPixelView pixels = pixels_();
+    if (::Blit(pixels, DeviceClip(pixels, clip_), DeviceRect(dest), source, sourceRect, options))
+        Changed();
 }
 
 TRect TCanvas::DeviceRect(const TRect& logical) const {
@@ -79,15 +78,16 @@ TRect TCanvas::DeviceRect(const TRect& logical) const {
 TColor TCanvas::Pixel(int x, int y) const {
     const int dx = x - origin_.X;
     const int dy = y - origin_.Y;
-    if (dx < 0 || dy < 0 || dx >= bitmap_.Width() || dy >= bitmap_.Height())
+    const TPixelView pixels = pixels_();
+    if (dx < 0 || dy < 0 || dx >= pixels.Width || dy >= pixels.Height)
         return clNone;
-    const uint8_t* row = bitmap_.ScanLine(dy);
+    const uint8_t* row = pixels.ScanLine(dy);
     TRgb32 value = 0;
-    if (IsPaletteFormat(bitmap_.PixelFormat())) {
-        const int index = ReadIndex(bitmap_.PixelFormat(), row, dx);
-        value = TColorTable(bitmap_.Palette()).Colors[static_cast<size_t>(index)];
+    if (IsPaletteFormat(pixels.Format)) {
+        const int index = ReadIndex(pixels.Format, row, dx);
+        value = TColorTable(pixels.Palette).Colors[static_cast<size_t>(index)];
     } else {
-        ReadRow(bitmap_.PixelFormat(), row, dx, 1, TColorTable(), &value);
+        ReadRow(pixels.Format, row, dx, 1, TColorTable(), &value);
     }
     return ColorFromRgb32(value);
 }
@@ -95,18 +95,18 @@ TColor TCanvas::Pixel(int x, int y) const {
 void TCanvas::SetPixel(int x, int y, TColor color) {
     const int dx = x - origin_.X;
     const int dy = y - origin_.Y;
-    if (dx < 0 || dy < 0 || dx >= bitmap_.Width() || dy >= bitmap_.Height())
+    const TPixelView pixels = pixels_();
+    if (dx < 0 || dy < 0 || dx >= pixels.Width || dy >= pixels.Height)
         return;
-    if (clip_ && !DeviceClip(*this).contains(QPoint(dx, dy)))
+    if (clip_ && !DeviceClip(pixels, clip_).contains(QPoint(dx, dy)))
         return;
-    const TRgb32 value = CanvasColor(*this, color);
-    const TPixelFormat format = bitmap_.PixelFormat();
-    if (IsPaletteFormat(format)) {
-        WriteIndex(format, bitmap_.ScanLine(dy), dx,
-                   GetNearestPaletteIndex(bitmap_.Palette(), ColorFromRgb32(value)));
+    const TRgb32 value = ResolveColor(color, IndexPalette(pixels));
+    if (IsPaletteFormat(pixels.Format)) {
+        WriteIndex(pixels.Format, pixels.ScanLine(dy), dx,
+                   GetNearestPaletteIndex(pixels.Palette, ColorFromRgb32(value)));
     } else {
         TNearestIndex unused(nullptr);
-        WriteRow(format, bitmap_.ScanLine(dy), dx, 1, &value, unused);
+        WriteRow(pixels.Format, pixels.ScanLine(dy), dx, 1, &value, unused);
     }
     Changed();
 }
@@ -115,19 +115,21 @@ void TCanvas::FillRect(const TRect& rect) {
     const TRect device = DeviceRect(rect);
     if (Brush.Style == bsClear || device.IsEmpty())
         return;
+    const TPixelView pixels = pixels_();
     const QRegion area =
-        DeviceClip(*this) & QRect(device.Left, device.Top, device.Width(), device.Height());
+        DeviceClip(pixels, clip_) & QRect(device.Left, device.Top, device.Width(), device.Height());
     if (area.isEmpty())
         return;
-    const TPixelFormat format = bitmap_.PixelFormat();
-    const int width = bitmap_.Width();
-    std::vector<uint8_t> pattern(static_cast<size_t>(bitmap_.RowSize()));
-    const std::vector<TRgb32> colors(static_cast<size_t>(width), CanvasColor(*this, Brush.Color));
-    TNearestIndex nearest(bitmap_.Palette());
+    const TPixelFormat format = pixels.Format;
+    const int width = pixels.Width;
+    std::vector<uint8_t> pattern(pixels.RowSize());
+    const std::vector<TRgb32> colors(static_cast<size_t>(width),
+                                     ResolveColor(Brush.Color, IndexPalette(pixels)));
+    TNearestIndex nearest(pixels.Palette);
     WriteRow(format, pattern.data(), 0, width, colors.data(), nearest);
     for (const QRect& r : area)
         for (int y = r.top(); y <= r.bottom(); ++y)
-            CopyPixels(format, pattern.data(), r.left(), bitmap_.ScanLine(y), r.left(), r.width());
+            CopyPixels(format, pattern.data(), r.left(), pixels.ScanLine(y), r.left(), r.width());
     Changed();
 }
 
@@ -144,24 +146,27 @@ TRect Inflated(const TRect& rect, int penWidth) {
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     const TRect area = Rect(left, top, right, bottom);
-    Painter painter(*this, Inflated(area, Pen.Width));
+    TCanvasPainter painter(PaintTarget(), Pen, Brush, Inflated(area, Pen.Width));
     painter.Figure(TFigure::Rectangle, area, 0, 0);
-    painter.Finish();
+    if (painter.Finish())
+        Changed();
 }
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int ellipseWidth,
                         int ellipseHeight) {
     const TRect area = Rect(left, top, right, bottom);
-    Painter painter(*this, Inflated(area, Pen.Width));
+    TCanvasPainter painter(PaintTarget(), Pen, Brush, Inflated(area, Pen.Width));
     painter.Figure(TFigure::RoundRect, area, ellipseWidth, ellipseHeight);
-    painter.Finish();
+    if (painter.Finish())
+        Changed();
 }
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
     const TRect area = Rect(left, top, right, bottom);
-    Painter painter(*this, Inflated(area, Pen.Width));
+    TCanvasPainter painter(PaintTarget(), Pen, Brush, Inflated(area, Pen.Width));
     painter.Figure(TFigure::Ellipse, area, 0, 0);
-    painter.Finish();
+    if (painter.Finish())
+        Changed();
 }
 
 void TCanvas::MoveTo(int x, int y) {
@@ -171,9 +176,11 @@ void TCanvas::MoveTo(int x, int y) {
 void TCanvas::LineTo(int x, int y) {
     const TPoint from = penPos_;
     penPos_ = {x, y};
-    Painter painter(*this, Inflated(Rect(from.X, from.Y, x + 1, y + 1), Pen.Width));
+    TCanvasPainter painter(PaintTarget(), Pen, Brush,
+                           Inflated(Rect(from.X, from.Y, x + 1, y + 1), Pen.Width));
     painter.Line(from, penPos_);
-    painter.Finish();
+    if (painter.Finish())
+        Changed();
 }
 
 void TCanvas::Draw(int x, int y, const TGraphic& graphic) {
@@ -189,7 +196,16 @@ void TCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic) {
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sourceRect) {
     TBlitOptions options;
     options.Rop = CopyMode;
-    Blit(dest, TBlitSource::Of(source.bitmap_), source.DeviceRect(sourceRect), options);
+    Blit(dest, TBlitSource::Of(source.pixels_()), source.DeviceRect(sourceRect), options);
+}
+
+void TCanvas::DrawPixels(const TRect& dest, const TConstPixelView& pixels,
+                         std::optional<TColor> key) {
+    TBlitOptions options;
+    options.Rop = CopyMode;
+    options.Keyed = key.has_value();
+    options.Key = key ? Rgb32FromColor(*key) : 0;
+    Blit(dest, TBlitSource::Of(pixels), Rect(0, 0, pixels.Width, pixels.Height), options);
 }
 
 void TCanvas::StretchDIBits(const TRect& dest, const TRect& source, const BITMAPINFOHEADER& header,
@@ -240,10 +256,10 @@ void TCanvas::StretchDIBits(const TRect& dest, const TRect& source, const BITMAP
     Blit(dest, pixels, rows, options);
 }
 
-void TCanvas::AlphaBlend(const TRect& dest, const TBitmap& source) {
+void TCanvas::AlphaBlend(const TRect& dest, const TConstPixelView& source) {
     TBlitOptions options;
     options.Alpha = true;
-    Blit(dest, TBlitSource::Of(source), Rect(0, 0, source.Width(), source.Height()), options);
+    Blit(dest, TBlitSource::Of(source), Rect(0, 0, source.Width, source.Height), options);
 }
 
 void TCanvas::SetClipRegion(const HRGN& region) {
@@ -257,7 +273,7 @@ void TCanvas::SetClipRegion(const HRGN& region) {
 }
 
 TRect TCanvas::ClipRect() const {
-    const QRect box = DeviceClip(*this).boundingRect();
+    const QRect box = DeviceClip(pixels_(), clip_).boundingRect();
     if (box.isEmpty())
         return {};
     return Bounds(box.x() + origin_.X, box.y() + origin_.Y, box.width(), box.height());

@@ -1,68 +1,24 @@
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "BmpTypes.h"
 #include "Colors.h"
+#include "DrawingTools.h"
 #include "Palette.h"
+#include "PixelView.h"
+#include "RasterOps.h"
 #include "Types.h"
 
 class TBitmap;
 class TGraphic;
 struct TBlitSource;
 struct TBlitOptions;
-
-enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
-enum TPenMode { pmCopy, pmXor, pmNot };
-enum TBrushStyle { bsSolid, bsClear };
-
-struct TPen {
-    TColor Color = clBlack;
-    int Width = 1;
-    TPenStyle Style = psSolid;
-    TPenMode Mode = pmCopy;
-};
-
-struct TBrush {
-    TColor Color = clWhite;
-    TBrushStyle Style = bsSolid;
-};
-
-enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-constexpr int SHIFTJIS_CHARSET = 128;
-constexpr int DEFAULT_CHARSET = 1;
-constexpr int kPixelsPerInch = 96;
-
-// A font by face name; Height in pixels (negative: character height without the internal
-// leading, as a point size gives it), Size in points.
-class TFont {
-  public:
-    std::string Name = "ＭＳ Ｐゴシック";
-    int Charset = DEFAULT_CHARSET;
-    TColor Color = clWindowText;
-    int Style = 0;  // TFontStyle bits
-
-    int Height() const { return height_; }
-    void SetHeight(int pixels) { height_ = pixels; }
-    int Size() const;
-    void SetSize(int points);
-
-  private:
-    int height_ = -12;
-};
-
-// Raster operations for CopyRect and StretchDIBits.
-constexpr int cmSrcCopy = 0xCC0020;
-constexpr int cmSrcInvert = 0x660046;
-constexpr int cmSrcAnd = 0x8800C6;
-constexpr int cmSrcPaint = 0xEE0086;
-constexpr int cmBlackness = 0x000042;
-constexpr int cmWhiteness = 0xFF0062;
-
-constexpr int COLORONCOLOR = 3;
-constexpr int HALFTONE = 4;
+struct TPaintTarget;
 
 // Text flags for TextOut.
 constexpr unsigned ETO_RTLREADING = 0x80;
@@ -99,7 +55,9 @@ void OffsetRgn(const HRGN& region, int dx, int dy);
 // change notification.
 class TCanvas {
   public:
-    explicit TCanvas(TBitmap& bitmap);
+    // The canvas of a bitmap, which reaches the bitmap's pixels through `pixels` at every
+    // drawing operation (the bitmap may reallocate them in between).
+    TCanvas(TBitmap& bitmap, std::function<TPixelView()> pixels);
     ~TCanvas();
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
@@ -159,7 +117,11 @@ class TCanvas {
                        const RGBQUAD* colors, const void* bits, int rop);
     // Blends a 32-bit bitmap whose fourth bytes hold each pixel's opacity (0 clear … 255
     // opaque, not premultiplied) into dest, stretching it as CopyRect does.
-    void AlphaBlend(const TRect& dest, const TBitmap& source);
+    void AlphaBlend(const TRect& dest, const TConstPixelView& source);
+    // Copies (and stretches) a picture's pixels into dest as CopyRect does, leaving out the
+    // pixels of the key colour when one is given: how a bitmap draws itself.
+    void DrawPixels(const TRect& dest, const TConstPixelView& pixels,
+                    std::optional<TColor> key = std::nullopt);
 
     // Selects a logical palette into the canvas, realized at once (null: none), and returns the
     // one selected before. While one is selected, palette-index colours (bit 24 set) name its
@@ -178,15 +140,21 @@ class TCanvas {
     // coordinates.
     TRect ClipRect() const;
 
+    // Raised after each drawing operation; the bitmap passes it on as its own change.
+    std::function<void()> OnChange;
+
   private:
-    friend class TBitmap;  // TBitmap::Draw blits its pixels.
-    class Painter;
     void Blit(const TRect& dest, const TBlitSource& source, const TRect& sourceRect,
-              const TBlitOptions& options);
+              TBlitOptions options);
+    // The bitmap's pixels, the drawable area and the window origin, for painting.
+    TPaintTarget PaintTarget() const;
+    // The palette that palette-index colours name: the selected one, else the bitmap's.
+    HPALETTE IndexPalette(const TPixelView& pixels) const;
     TRect DeviceRect(const TRect& logical) const;
     void Changed();
 
     TBitmap& bitmap_;
+    std::function<TPixelView()> pixels_;
     TPoint penPos_;
     TPoint origin_;
     HRGN clip_;

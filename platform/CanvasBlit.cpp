@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "QtCanvas.h"
+#include "Exceptions.h"
 
 namespace {
 
@@ -97,17 +97,17 @@ TBlitSource ImageSource(const QImage& image) {
 // Writes rows of one blit into the target bitmap.
 class TRowComposer {
   public:
-    TRowComposer(TBitmap& target, const TBlitSource& source, const TBlitOptions& options,
+    TRowComposer(const TPixelView& target, const TBlitSource& source, const TBlitOptions& options,
                  int sourceFirst, int sourceLast)
         : target_(target),
           source_(source),
           options_(options),
           combines_(Combines(options)),
           sameLayout_(
-              source.Format == target.PixelFormat() && !combines_ &&
-              (!IsPaletteFormat(source.Format) || source.Colors == TColorTable(target.Palette()))),
-          targetColors_(target.Palette()),
-          nearest_(target.Palette()),
+              source.Format == target.Format && !combines_ &&
+              (!IsPaletteFormat(source.Format) || source.Colors == TColorTable(target.Palette))),
+          targetColors_(target.Palette),
+          nearest_(target.Palette),
           first_(sourceFirst),
           sourceRow_(static_cast<size_t>(sourceLast - sourceFirst + 1)) {}
 
@@ -128,11 +128,11 @@ class TRowComposer {
             out_[static_cast<size_t>(i)] = sourceRow_[static_cast<size_t>(columns[i] - first_)];
         if (combines_) {
             dest_.resize(static_cast<size_t>(count));
-            ReadRow(target_.PixelFormat(), row, x, count, targetColors_, dest_.data());
+            ReadRow(target_.Format, row, x, count, targetColors_, dest_.data());
             for (size_t i = 0; i < out_.size(); ++i)
                 out_[i] = Combine(options_, out_[i], dest_[i]);
         }
-        WriteRow(target_.PixelFormat(), row, x, count, out_.data(), nearest_);
+        WriteRow(target_.Format, row, x, count, out_.data(), nearest_);
     }
 
   private:
@@ -156,7 +156,7 @@ class TRowComposer {
         ReadRow(source_.Format, sourceRow, first_, count, source_.Colors, sourceRow_.data());
     }
 
-    TBitmap& target_;
+    const TPixelView& target_;
     const TBlitSource& source_;
     const TBlitOptions& options_;
     const bool combines_;
@@ -180,37 +180,35 @@ std::pair<int, int> ValidRange(const std::vector<int>& map) {
 
 }  // namespace
 
-TBlitSource TBlitSource::Of(const TBitmap& bitmap) {
+TBlitSource TBlitSource::Of(const TConstPixelView& pixels) {
     TBlitSource source;
-    source.Width = bitmap.Width();
-    source.Height = bitmap.Height();
-    source.Format = bitmap.PixelFormat();
-    source.Bits = bitmap.Bits();
-    source.RowSize = static_cast<size_t>(bitmap.RowSize());
-    source.Colors = TColorTable(bitmap.Palette());
+    source.Width = pixels.Width;
+    source.Height = pixels.Height;
+    source.Format = pixels.Format;
+    source.Bits = pixels.Bits;
+    source.RowSize = pixels.RowSize();
+    source.Colors = TColorTable(pixels.Palette);
     return source;
 }
 
-void TCanvas::Blit(const TRect& dest, const TBlitSource& source, const TRect& sourceRect,
-                   const TBlitOptions& options) {
+bool Blit(const TPixelView& target, const QRegion& drawable, const TRect& device,
+          const TBlitSource& source, const TRect& sourceRect, const TBlitOptions& options) {
     CheckRop(options.Rop);
-    const TRect device = DeviceRect(dest);
     const bool mirrorX = (device.Width() < 0) != (sourceRect.Width() < 0);
     const bool mirrorY = (device.Height() < 0) != (sourceRect.Height() < 0);
-    const TRect target = device.Normalized();
+    const TRect area = device.Normalized();
     TRect from = sourceRect.Normalized();
-    if (target.IsEmpty() || from.IsEmpty() || source.Bits == nullptr)
-        return;
-    const QRegion visible =
-        DeviceClip(*this) & QRect(target.Left, target.Top, target.Width(), target.Height());
+    if (area.IsEmpty() || from.IsEmpty() || source.Bits == nullptr)
+        return false;
+    const QRegion visible = drawable & QRect(area.Left, area.Top, area.Width(), area.Height());
     if (visible.isEmpty())
-        return;
+        return false;
 
     const TBlitSource* pixels = &source;
     // A copy within one bitmap reads from a snapshot, so that overlapping rows stay intact.
     std::vector<uint8_t> snapshot;
     TBlitSource snapshotSource;
-    if (source.Bits == bitmap_.Bits()) {
+    if (source.Bits == target.Bits) {
         snapshot.assign(source.Bits,
                         source.Bits + source.RowSize * static_cast<size_t>(source.Height));
         snapshotSource = source;
@@ -220,35 +218,35 @@ void TCanvas::Blit(const TRect& dest, const TBlitSource& source, const TRect& so
     QImage smooth;
     TBlitSource smoothSource;
     const bool inside = from.Intersected(Rect(0, 0, source.Width, source.Height)) == from;
-    if (StretchBltMode == HALFTONE && inside &&
-        (from.Width() != target.Width() || from.Height() != target.Height())) {
-        smooth = Halftone(*pixels, from, target.Width(), target.Height());
+    if (options.Halftone && inside &&
+        (from.Width() != area.Width() || from.Height() != area.Height())) {
+        smooth = Halftone(*pixels, from, area.Width(), area.Height());
         smoothSource = ImageSource(smooth);
         pixels = &smoothSource;
-        from = Rect(0, 0, target.Width(), target.Height());
+        from = Rect(0, 0, area.Width(), area.Height());
     }
 
     const std::vector<int> columns =
-        SampleMap(target.Width(), from.Left, from.Width(), mirrorX, pixels->Width);
+        SampleMap(area.Width(), from.Left, from.Width(), mirrorX, pixels->Width);
     const std::vector<int> rows =
-        SampleMap(target.Height(), from.Top, from.Height(), mirrorY, pixels->Height);
+        SampleMap(area.Height(), from.Top, from.Height(), mirrorY, pixels->Height);
     const auto [validFirst, validEnd] = ValidRange(columns);
     if (validFirst >= validEnd)
-        return;
+        return false;
     const auto [lowest, highest] = std::minmax(columns[static_cast<size_t>(validFirst)],
                                                columns[static_cast<size_t>(validEnd - 1)]);
-    TRowComposer composer(bitmap_, *pixels, options, lowest, highest);
+    TRowComposer composer(target, *pixels, options, lowest, highest);
     for (const QRect& piece : visible) {
-        const int x0 = std::max(piece.left(), target.Left + validFirst);
-        const int x1 = std::min(piece.right() + 1, target.Left + validEnd);
+        const int x0 = std::max(piece.left(), area.Left + validFirst);
+        const int x1 = std::min(piece.right() + 1, area.Left + validEnd);
         if (x0 >= x1)
             continue;
         for (int y = piece.top(); y <= piece.bottom(); ++y) {
-            const int sourceY = rows[static_cast<size_t>(y - target.Top)];
+            const int sourceY = rows[static_cast<size_t>(y - area.Top)];
             if (sourceY >= 0)
-                composer.Compose(y, x0, x1 - x0, &columns[static_cast<size_t>(x0 - target.Left)],
+                composer.Compose(y, x0, x1 - x0, &columns[static_cast<size_t>(x0 - area.Left)],
                                  sourceY);
         }
     }
-    Changed();
+    return true;
 }

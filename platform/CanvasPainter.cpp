@@ -58,29 +58,34 @@ QPainterPath ThinLine(TPoint from, TPoint to, const QList<qreal>& dashes) {
 
 }  // namespace
 
-TCanvas::Painter::Painter(TCanvas& canvas, const TRect& logicalBounds) : canvas_(canvas) {
-    TBitmap& bitmap = canvas.bitmap_;
-    const TRect bounds = canvas.DeviceRect(logicalBounds).Normalized();
+TCanvasPainter::TCanvasPainter(const TPaintTarget& target, const TPen& pen, const TBrush& brush,
+                               const TRect& logicalBounds)
+    : target_(target), pen_(pen), brush_(brush) {
+    const TPixelView& pixels = target.Pixels;
+    const TRect bounds =
+        Rect(logicalBounds.Left - target.Origin.X, logicalBounds.Top - target.Origin.Y,
+             logicalBounds.Right - target.Origin.X, logicalBounds.Bottom - target.Origin.Y)
+            .Normalized();
     const QRegion visible =
-        DeviceClip(canvas) & QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+        target.Clip & QRect(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
     if (visible.isEmpty())
         return;
-    const int width = bitmap.Width();
-    if (IsPaletteFormat(bitmap.PixelFormat())) {
+    const int width = pixels.Width;
+    if (IsPaletteFormat(pixels.Format)) {
         top_ = visible.boundingRect().top();
         bottom_ = visible.boundingRect().bottom() + 1;
         band_.resize(static_cast<size_t>(width) * static_cast<size_t>(bottom_ - top_));
-        const TColorTable table(bitmap.Palette());
+        const TColorTable table(pixels.Palette);
         for (int y = top_; y < bottom_; ++y)
             ReadRow(
-                bitmap.PixelFormat(), bitmap.ScanLine(y), 0, width, table,
+                pixels.Format, pixels.ScanLine(y), 0, width, table,
                 band_.data() + static_cast<size_t>(bottom_ - 1 - y) * static_cast<size_t>(width));
         image_ = QImage(reinterpret_cast<uchar*>(band_.data()), width, bottom_ - top_, width * 4,
                         QImage::Format_RGB32);
     } else {
-        bottom_ = bitmap.Height();
-        image_ = QImage(bitmap.Bits(), width, bitmap.Height(), bitmap.RowSize(),
-                        QtImageFormat(bitmap.PixelFormat()));
+        bottom_ = pixels.Height;
+        image_ = QImage(pixels.Bits, width, pixels.Height, static_cast<qsizetype>(pixels.RowSize()),
+                        QtImageFormat(pixels.Format));
     }
     QRegion imageClip;
     for (const QRect& r : visible)
@@ -90,42 +95,42 @@ TCanvas::Painter::Painter(TCanvas& canvas, const TRect& logicalBounds) : canvas_
     painter_.setRenderHint(QPainter::TextAntialiasing, false);
     painter_.setClipRegion(imageClip);
     painter_.setWorldTransform(
-        QTransform(1, 0, 0, -1, -canvas.origin_.X, bottom_ + canvas.origin_.Y));
+        QTransform(1, 0, 0, -1, -target.Origin.X, bottom_ + target.Origin.Y));
 }
 
-TCanvas::Painter::~Painter() {
+TCanvasPainter::~TCanvasPainter() {
     if (painter_.isActive())
         painter_.end();
 }
 
-void TCanvas::Painter::Finish() {
+bool TCanvasPainter::Finish() {
     if (!painter_.isActive())
-        return;
+        return false;
     painter_.end();
     if (!band_.empty())
         WriteBack();
-    canvas_.Changed();
+    return true;
 }
 
-void TCanvas::Painter::WriteBack() {
-    TBitmap& bitmap = canvas_.bitmap_;
-    const int width = bitmap.Width();
-    const TColorTable table(bitmap.Palette());
-    TNearestIndex nearest(bitmap.Palette());
+void TCanvasPainter::WriteBack() {
+    const TPixelView& pixels = target_.Pixels;
+    const int width = pixels.Width;
+    const TColorTable table(pixels.Palette);
+    TNearestIndex nearest(pixels.Palette);
     std::vector<TRgb32> original(static_cast<size_t>(width));
     for (int y = top_; y < bottom_; ++y) {
         const TRgb32* painted =
             band_.data() + static_cast<size_t>(bottom_ - 1 - y) * static_cast<size_t>(width);
-        uint8_t* row = bitmap.ScanLine(y);
-        ReadRow(bitmap.PixelFormat(), row, 0, width, table, original.data());
+        uint8_t* row = pixels.ScanLine(y);
+        ReadRow(pixels.Format, row, 0, width, table, original.data());
         for (int x = 0; x < width; ++x)
             if (((painted[x] ^ original[static_cast<size_t>(x)]) & kRgbMask) != 0)
-                WriteIndex(bitmap.PixelFormat(), row, x, nearest(painted[x]));
+                WriteIndex(pixels.Format, row, x, nearest(painted[x]));
     }
 }
 
-void TCanvas::Painter::UsePenMode() {
-    switch (canvas_.Pen.Mode) {
+void TCanvasPainter::UsePenMode() {
+    switch (pen_.Mode) {
         case pmXor:
             painter_.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
             break;
@@ -138,12 +143,12 @@ void TCanvas::Painter::UsePenMode() {
     }
 }
 
-void TCanvas::Painter::Fill(const QPainterPath& path, TColor color) {
-    painter_.fillPath(path, QColor::fromRgb(CanvasColor(canvas_, color)));
+void TCanvasPainter::Fill(const QPainterPath& path, TColor color) {
+    painter_.fillPath(path, QColor::fromRgb(ResolveColor(color, target_.IndexPalette)));
 }
 
-QPainterPath TCanvas::Painter::Outline(TFigure figure, const QRectF& centre, double radiusX,
-                                       double radiusY, double inset) const {
+QPainterPath TCanvasPainter::Outline(TFigure figure, const QRectF& centre, double radiusX,
+                                     double radiusY, double inset) const {
     QPainterPath path;
     const QRectF r = centre.adjusted(inset, inset, -inset, -inset);
     if (r.width() < 0 || r.height() < 0)
@@ -171,20 +176,20 @@ QPainterPath TCanvas::Painter::Outline(TFigure figure, const QRectF& centre, dou
 
 // The pen's centre line runs through the border pixels' centres for odd widths and along the
 // area's edges for even ones, so no edge of the painted areas meets a pixel centre.
-void TCanvas::Painter::Figure(TFigure figure, const TRect& area, int ellipseWidth,
-                              int ellipseHeight) {
+void TCanvasPainter::Figure(TFigure figure, const TRect& area, int ellipseWidth,
+                            int ellipseHeight) {
     const TRect a = area.Normalized();
     if (!painter_.isActive() || a.IsEmpty())
         return;
-    const TPen& pen = canvas_.Pen;
+    const TPen& pen = pen_;
     const int width = pen.Style == psClear ? 0 : std::max(pen.Width, 1);
     const double c = width % 2 == 1 ? 0.5 : 0.0;
     const QRectF centre(QPointF(a.Left + c, a.Top + c), QPointF(a.Right - c, a.Bottom - c));
     const double radiusX = ellipseWidth / 2.0 - c;
     const double radiusY = ellipseHeight / 2.0 - c;
     UsePenMode();
-    if (canvas_.Brush.Style == bsSolid)
-        Fill(Outline(figure, centre, radiusX, radiusY, width / 2.0), canvas_.Brush.Color);
+    if (brush_.Style == bsSolid)
+        Fill(Outline(figure, centre, radiusX, radiusY, width / 2.0), brush_.Color);
     if (width == 0)
         return;
     QPainterPathStroker stroker;
@@ -197,8 +202,8 @@ void TCanvas::Painter::Figure(TFigure figure, const TRect& area, int ellipseWidt
     Fill(stroker.createStroke(Outline(figure, centre, radiusX, radiusY, 0)), pen.Color);
 }
 
-void TCanvas::Painter::Line(TPoint from, TPoint to) {
-    const TPen& pen = canvas_.Pen;
+void TCanvasPainter::Line(TPoint from, TPoint to) {
+    const TPen& pen = pen_;
     if (!painter_.isActive() || pen.Style == psClear)
         return;
     UsePenMode();
@@ -217,8 +222,8 @@ void TCanvas::Painter::Line(TPoint from, TPoint to) {
     Fill(stroker.createStroke(line), pen.Color);
 }
 
-void TCanvas::Painter::Text(TPoint topLeft, const QString& text, const QFont& font,
-                            const TRect* clip, Qt::LayoutDirection direction) {
+void TCanvasPainter::Text(TPoint topLeft, const QString& text, const QFont& font, TColor color,
+                          const TRect* clip, Qt::LayoutDirection direction) {
     if (!painter_.isActive())
         return;
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -227,13 +232,13 @@ void TCanvas::Painter::Text(TPoint topLeft, const QString& text, const QFont& fo
         painter_.setClipRect(QRect(clip->Left, clip->Top, clip->Width(), clip->Height()),
                              Qt::IntersectClip);
     const QFontMetrics metrics(font);
-    if (canvas_.Brush.Style == bsSolid)
+    if (brush_.Style == bsSolid)
         painter_.fillRect(
             QRect(topLeft.X, topLeft.Y, metrics.horizontalAdvance(text), metrics.height()),
-            QColor::fromRgb(CanvasColor(canvas_, canvas_.Brush.Color)));
+            QColor::fromRgb(ResolveColor(brush_.Color, target_.IndexPalette)));
     painter_.setFont(font);
     painter_.setLayoutDirection(direction);
-    painter_.setPen(QColor::fromRgb(CanvasColor(canvas_, canvas_.Font.Color)));
+    painter_.setPen(QColor::fromRgb(ResolveColor(color, target_.IndexPalette)));
     painter_.drawText(QPoint(topLeft.X, topLeft.Y + metrics.ascent()), text);
     painter_.restore();
 }

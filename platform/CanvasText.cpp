@@ -10,12 +10,6 @@
 
 namespace {
 
-// a × b / c rounded half away from zero.
-int MulDiv(int a, int b, int c) {
-    return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
-}
-
-constexpr int kDefaultPixelHeight = 12;
 constexpr int kTabColumns = 8;
 
 // "&&" shows as "&"; any other "&" only marks the next character and is left out.
@@ -79,45 +73,17 @@ QStringList LayOut(const std::string& text, unsigned flags, const QFontMetrics& 
 
 }  // namespace
 
-int TFont::Size() const {
-    return -MulDiv(height_, 72, kPixelsPerInch);
-}
-
-void TFont::SetSize(int points) {
-    height_ = -MulDiv(points, kPixelsPerInch, 72);
-}
-
-QFont QtFont(const TFont& font) {
-    QFont q(QtText(font.Name));
-    q.setStyleStrategy(QFont::NoAntialias);
-    q.setBold((font.Style & fsBold) != 0);
-    q.setItalic((font.Style & fsItalic) != 0);
-    q.setUnderline((font.Style & fsUnderline) != 0);
-    q.setStrikeOut((font.Style & fsStrikeOut) != 0);
-    const int height = font.Height();
-    if (height < 0) {
-        q.setPixelSize(-height);
-    } else if (height > 0) {
-        // A positive height is the cell height: find the character height that gives it.
-        constexpr int kProbe = 100;
-        q.setPixelSize(kProbe);
-        const double cell = QFontMetricsF(q).height();
-        q.setPixelSize(std::max(1, static_cast<int>(std::lround(height * kProbe / cell))));
-    } else {
-        q.setPixelSize(kDefaultPixelHeight);
-    }
-    return q;
-}
-
 void TCanvas::TextOut(int x, int y, const std::string& text) {
     const QFont font = QtFont(Font);
     const QFontMetrics metrics(font);
     const QString line = QtText(text);
     const int h = metrics.height();
-    Painter painter(*this, Rect(x - h, y - h, x + metrics.horizontalAdvance(line) + h, y + 2 * h));
-    painter.Text({x, y}, line, font, nullptr,
+    TCanvasPainter painter(PaintTarget(), Pen, Brush,
+                           Rect(x - h, y - h, x + metrics.horizontalAdvance(line) + h, y + 2 * h));
+    painter.Text({x, y}, line, font, Font.Color, nullptr,
                  (TextFlags & ETO_RTLREADING) != 0 ? Qt::RightToLeft : Qt::LeftToRight);
-    painter.Finish();
+    if (painter.Finish())
+        Changed();
 }
 
 int TCanvas::TextWidth(const std::string& text) const {
@@ -147,10 +113,11 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned flags) {
                              ? rect
                              : Rect(rect.Left - lineHeight, rect.Top - lineHeight,
                                     rect.Left + width + lineHeight, rect.Top + height + lineHeight);
-    Painter painter(*this, bounds);
+    TCanvasPainter painter(PaintTarget(), Pen, Brush, bounds);
     for (qsizetype i = 0; i < lines.size(); ++i)
         painter.Text({rect.Left, rect.Top + static_cast<int>(i) * lineHeight}, lines[i], font,
-                     clipped ? &rect : nullptr);
-    painter.Finish();
+                     Font.Color, clipped ? &rect : nullptr);
+    if (painter.Finish())
+        Changed();
     return height;
 }

@@ -63,7 +63,7 @@ void TIcon::Assign(const TPersistent* source) {
 }
 
 void TIcon::Draw(TCanvas& canvas, const TRect& rect) const {
-    canvas.AlphaBlend(rect, *image_);
+    canvas.AlphaBlend(rect, image_->View());
 }
 
 void TIcon::LoadFromStream(TStream& stream) {

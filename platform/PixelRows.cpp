@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "Exceptions.h"
+
 namespace {
 
 // Every side fits Qt's 32-bit image rows; every block fits the 32-bit sizes of a BMP file.
@@ -42,6 +44,12 @@ void Store16(uint8_t* p, uint16_t v) {
 }
 
 }  // namespace
+
+TRgb32 ResolveColor(TColor color, const HPALETTE& indexPalette) {
+    if (color != clNone && (color & 0xFF000000) == kPaletteIndexColor)
+        return TColorTable(indexPalette).Colors[static_cast<size_t>(color & 0xFF)];
+    return Rgb32FromColor(color == clNone ? clBlack : ColorToRGB(color) & 0xFFFFFF);
+}
 
 TColorTable::TColorTable() {
     Colors.fill(kOpaque);

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "Bitmap.h"
 #include "BmpTypes.h"
+#include "Colors.h"
+#include "Palette.h"
+#include "PixelFormat.h"
 
 using TRgb32 = uint32_t;
 constexpr TRgb32 kOpaque = 0xFF000000u;
@@ -26,6 +28,10 @@ constexpr TColor ColorFromRgb32(TRgb32 value) {
     return RGB(static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
                static_cast<uint8_t>(value));
 }
+
+// A colour as it is drawn: system colours resolved, palette-index colours (bit 24 set) through
+// the palette given, no colour as black.
+TRgb32 ResolveColor(TColor color, const HPALETTE& indexPalette);
 
 // The 256 colours a palette format reads through; indices past the table are black.
 struct TColorTable {

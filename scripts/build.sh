@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree. Usage: build.sh BUILD_DIR [extra cmake args...]
+# Configures and builds one of the configurations of CMakePresets.json: normal (build/), sanitize
+# (build-sanitize/), release (build-release/) or bench (build-bench/).
+# Usage: build.sh PRESET [extra cmake configure arguments...]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-dir="$1"
+preset="$1"
 shift
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+cd "$root"
+cmake --preset "$preset" "$@" >/dev/null
+cmake --build --preset "$preset" --parallel "$(nproc)"

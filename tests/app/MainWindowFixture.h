@@ -19,10 +19,10 @@
 #include "Clipboard.h"
 #include "ImageControl.h"
 #include "NValEdit.h"
+#include "PictureView.h"
 #include "ScriptedDialogs.h"
-#include "ScrollBox.h"
 #include "SelShape.h"
-#include "TestBitmaps.h"
+#include "TestPictures.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -31,16 +31,6 @@ inline void PrintTo(const QRect& rect, std::ostream* os) {
 }
 inline void PrintTo(const QPoint& point, std::ostream* os) {
     *os << point.x() << ", " << point.y();
-}
-
-// Every pixel of a picture up to 4096 × 4096 differs from every other.
-inline TColor Distinct(int x, int y) {
-    return RGB(static_cast<uint8_t>(x), static_cast<uint8_t>(y),
-               static_cast<uint8_t>((x >> 8) * 16 + (y >> 8)));
-}
-
-inline TColor PixelOf(TBitmap& bitmap, int x, int y) {
-    return bitmap.Canvas().Pixel(x, y);
 }
 
 // A main window on a settings file of its own in a fresh folder, with scripted dialogs and
@@ -131,14 +121,7 @@ class MainWindowTest : public testing::Test {
         QTest::keyClicks(field, keys);
     }
 
-    std::vector<TColor> CutOutPixels() const { return CutOutPixels(CutOutBitmap()); }
-    static std::vector<TColor> CutOutPixels(TBitmap& cut) {
-        std::vector<TColor> pixels;
-        for (int y = 0; y < cut.Height(); ++y)
-            for (int x = 0; x < cut.Width(); ++x)
-                pixels.push_back(PixelOf(cut, x, y));
-        return pixels;
-    }
+    std::vector<TColor> CutOutPixels() const { return Pixels(CutOutBitmap()); }
 
     QTemporaryDir dir;
     TScriptedDialogScope dialogs;

@@ -42,7 +42,7 @@ TEST_F(MainWindowTest, StartsWithNothingShownAndTheBoxAtTheOrigin) {
     EXPECT_EQ(Box(), (TBox{0, 0, 100, 100}));
     EXPECT_EQ(Fields(), (TBox{0, 0, 100, 100}));
     EXPECT_EQ(Status(), "");
-    EXPECT_EQ(form->WorkBitmap->Width(), 0);
+    EXPECT_EQ(form->Trimming.WorkBitmap().Width(), 0);
     EXPECT_FALSE(form->Form2->isVisible());
 }
 
@@ -426,7 +426,7 @@ TEST_F(MainWindowTest, ExitClosesTheWindowAndTheEditWindow) {
     // The program ends when its last window closes.
     for (const QWidget* window : QApplication::topLevelWidgets())
         EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
-    EXPECT_EQ(form->WorkBitmap->Width(), 0);
+    EXPECT_EQ(form->Trimming.WorkBitmap().Width(), 0);
 }
 
 TEST_F(MainWindowTest, TheAboutBoxNamesTheVersion) {

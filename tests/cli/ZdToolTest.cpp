@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -152,6 +153,20 @@ TEST_F(ZdTool, DecodeTakesJpgByItsLowerCaseExtension) {
     ASSERT_EQ(run.code, 0) << run.err;
     // Both go through libjpeg; they may differ only in rounding.
     EXPECT_LE(LargestDifference(ReadPam(out), QtPixels(jpeg)), 2);
+}
+
+// The tool registers the picture formats as the program does: a grey JPEG file named ".jpeg",
+// which the picture loader's own reader would give as 8 bits, is the program's 24-bit JPEG.
+TEST_F(ZdTool, TheToolOpensJpegFilesWithTheProgramsJpegClass) {
+    QImage grey(12, 10, QImage::Format_Grayscale8);
+    grey.fill(90);
+    const std::string jpeg = In("grey.jpeg");
+    ASSERT_TRUE(grey.save(QString::fromStdString(jpeg), "JPEG"));
+    QProcess tool;
+    tool.start(QStringLiteral(ZD_TOOL), {QStringLiteral("info"), QString::fromStdString(jpeg)});
+    ASSERT_TRUE(tool.waitForFinished());
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_EQ(tool.readAllStandardOutput().toStdString(), "width=12 height=10 format=bbpf24bit\n");
 }
 
 TEST_F(ZdTool, InfoPrintsSizeAndFormat) {

@@ -9,7 +9,10 @@
 
 #include "Bitmap.h"
 #include "Canvas.h"
+#include "ExpectError.h"
 #include "Streams.h"
+#include "TestFiles.h"
+#include "TestPictures.h"
 #include "ZdDIB.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -41,46 +44,11 @@ inline Bytes PixelBytes(const TZdDIB& dib) {
     return PixelBytes(dib.InternalDIB().DIBInfos);
 }
 
-inline TMemoryStream StreamOf(const Bytes& bytes) {
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    stream.SetPosition(0);
-    return stream;
-}
-
-inline void LoadBytes(TZdDIB& dib, const Bytes& bytes) {
-    TMemoryStream stream = StreamOf(bytes);
-    dib.LoadFromStream(stream);
-}
-
-inline Bytes Saved(const TZdDIB& dib) {
-    TMemoryStream stream;
-    dib.SaveToStream(stream);
-    return {stream.Memory(), stream.Memory() + stream.Size()};
-}
-
 // The picture's colours (0x00BBGGRR), top row first, as a bitmap of it shows them.
 inline std::vector<TColor> Colors(const TZdDIB& dib) {
     TBitmap bitmap;
     dib.AssignTo(&bitmap);
-    std::vector<TColor> colors;
-    for (int y = 0; y < bitmap.Height(); ++y)
-        for (int x = 0; x < bitmap.Width(); ++x)
-            colors.push_back(bitmap.Canvas().Pixel(x, y));
-    return colors;
-}
-
-// Runs action and expects an exception of class E with exactly the message.
-template <typename E>
-void ExpectError(const std::function<void()>& action, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "no error, expected \"" << message << "\"";
-    } catch (const E& e) {
-        EXPECT_EQ(e.Message(), message);
-    } catch (const Exception& e) {
-        ADD_FAILURE() << "another error class: " << e.Message();
-    }
+    return Pixels(bitmap);
 }
 
 // Uses heap memory for the DIBs made while it lives.

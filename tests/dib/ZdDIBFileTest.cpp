@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "BmpFixtures.h"
+#include "BmpBuilder.h"
 #include "Clipboard.h"
 #include "DIBTestSupport.h"
 

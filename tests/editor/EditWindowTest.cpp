@@ -12,14 +12,14 @@
 #include <QToolButton>
 
 #include "DragState.h"
-#include "EditorTestSupport.h"
 #include "ImageControl.h"
 #include "ModalAnswer.h"
 #include "Mosaic.h"
+#include "PictureView.h"
 #include "PopupMenu.h"
 #include "ScriptedDialogs.h"
-#include "ScrollBox.h"
 #include "SelShape.h"
+#include "TestPictures.h"
 #include "Unit2.h"
 #include "Unit3.h"
 
@@ -84,13 +84,13 @@ TEST_F(EditWindowTest, MosaicFollowsTheBoxAndTheOldPlaceComesBack) {
     const TRect second = Bounds(40, 30, 12, 7);
     PlaceBox(first);
     form.M1Click();
-    EXPECT_EQ(form.LastAction, baMosaic);
+    EXPECT_EQ(form.LastAction(), baMosaic);
     EXPECT_EQ(Pixels(Picture()), OriginalWith([&](TBitmap& b) { MosaicRect(b, 5, 5, first); }));
 
     MoveBoxTo(second);
     EXPECT_EQ(Pixels(Picture()), OriginalWith([&](TBitmap& b) { MosaicRect(b, 5, 5, second); }));
     EXPECT_EQ(Pixels(UndoPicture()), Pixels(*original));
-    EXPECT_EQ(form.LastAction, baMosaic);
+    EXPECT_EQ(form.LastAction(), baMosaic);
 }
 
 TEST_F(EditWindowTest, FilledRectangleFollowsInTheLastColourWithoutAsking) {
@@ -122,7 +122,7 @@ TEST_P(EditWindowShapeTest, ShapeIsDrawnAndFollowsTheBox) {
     dialogs->colorAnswers.push_back({true, clBlue});
     PlaceBox(Bounds(5, 5, 30, 20));
     (form.*item.click)();
-    EXPECT_EQ(form.LastAction, item.action);
+    EXPECT_EQ(form.LastAction(), item.action);
     EXPECT_EQ(Pixels(Picture()), OriginalWith([&](TBitmap& b) {
                   DrawShape(b.Canvas(), item.action, Bounds(5, 5, 30, 20), clBlue);
               }));
@@ -171,7 +171,7 @@ TEST_F(EditWindowTest, CancelledDialogsChangeNothing) {
         c.action->trigger();
         EXPECT_EQ(Pixels(Picture()), mosaic);
         EXPECT_EQ(Pixels(UndoPicture()), Pixels(*original));
-        EXPECT_EQ(form.LastAction, baMosaic);
+        EXPECT_EQ(form.LastAction(), baMosaic);
         MoveBoxTo(second);
         EXPECT_EQ(Pixels(Picture()),
                   OriginalWith([&](TBitmap& b) { MosaicRect(b, 5, 5, second); }));
@@ -200,7 +200,7 @@ TEST_F(EditWindowTest, AfterCommitMovingTheBoxChangesNothingAndUndoStillWorks) {
     form.M1Click();
     const auto committed = Pixels(Picture());
     form.E1Click();
-    EXPECT_EQ(form.LastAction, baCommitted);
+    EXPECT_EQ(form.LastAction(), baCommitted);
     MoveBoxTo(Bounds(40, 30, 12, 7));
     EXPECT_EQ(Pixels(Picture()), committed);
     form.U1Click();
@@ -215,13 +215,13 @@ TEST_F(EditWindowTest, UndoGoesBackOneStepOnly) {
     form.M1Click();
     form.U1Click();
     EXPECT_EQ(Pixels(Picture()), afterFirst);
-    EXPECT_EQ(form.LastAction, baUndone);
+    EXPECT_EQ(form.LastAction(), baUndone);
     form.U1Click();
     EXPECT_EQ(Pixels(Picture()), afterFirst);
     // Nothing follows the box after an undo.
     MoveBoxTo(Bounds(20, 20, 12, 7));
     EXPECT_EQ(Pixels(Picture()), afterFirst);
-    EXPECT_EQ(form.LastAction, baCommitted);
+    EXPECT_EQ(form.LastAction(), baCommitted);
 }
 
 TEST_F(EditWindowTest, NonLeftPressOnTheBoxStopsTheEffectFollowing) {
@@ -229,7 +229,7 @@ TEST_F(EditWindowTest, NonLeftPressOnTheBoxStopsTheEffectFollowing) {
     form.M1Click();
     form.SelShape1MouseDown(form.SelShape1, mbRight, {}, 1, 1);
     EXPECT_TRUE(form.RightButtonPressed);
-    EXPECT_EQ(form.LastAction, baCommitted);
+    EXPECT_EQ(form.LastAction(), baCommitted);
     form.SelShape1MouseDown(form.SelShape1, mbLeft, {}, 1, 1);
     EXPECT_FALSE(form.RightButtonPressed);
 }
@@ -241,7 +241,7 @@ TEST_F(EditWindowTest, ReleaseAfterANonLeftPressReappliesNothing) {
     const auto mosaic = Pixels(Picture());
     PlaceBox(Bounds(40, 30, 12, 7));
     form.SelShape1MouseUp(form.SelShape1, mbRight, {}, 1, 1);
-    EXPECT_EQ(form.LastAction, baCommitted);
+    EXPECT_EQ(form.LastAction(), baCommitted);
     EXPECT_EQ(Pixels(Picture()), mosaic);
 }
 
@@ -252,13 +252,13 @@ TEST_F(EditWindowTest, PressOnThePictureStartsPanningAndNonLeftStopsFollowing) {
     EXPECT_EQ(DragState().DragStartX, 12);
     EXPECT_EQ(DragState().DragStartY, 34);
     EXPECT_FALSE(form.RightButtonPressed);
-    EXPECT_EQ(form.LastAction, baMosaic);
+    EXPECT_EQ(form.LastAction(), baMosaic);
     form.Image1MouseUp(form.Image1, mbLeft, {}, 12, 34);
     EXPECT_FALSE(DragState().Dragging);
 
     form.Image1MouseDown(form.Image1, mbMiddle, {}, 1, 2);
     EXPECT_TRUE(form.RightButtonPressed);
-    EXPECT_EQ(form.LastAction, baCommitted);
+    EXPECT_EQ(form.LastAction(), baCommitted);
     form.Image1MouseUp(form.Image1, mbMiddle, {}, 1, 2);
 }
 
@@ -319,7 +319,7 @@ TEST_F(EditWindowTest, TextIsSizedFromTheBoxAndRedrawnAtTheNewHeight) {
     form.T1Click();
     EXPECT_EQ(form.Form3->FontDialog1.Font.Size(), 24);
     EXPECT_EQ(form.Form3->Edit2->text(), QStringLiteral("24"));
-    EXPECT_EQ(form.LastAction, baText);
+    EXPECT_EQ(form.LastAction(), baText);
     EXPECT_EQ(Picture().Canvas().Font.Size(), 24);
     TFont font = form.Form3->FontDialog1.Font;
     EXPECT_EQ(Pixels(Picture()), OriginalWith([&](TBitmap& b) {
@@ -385,7 +385,7 @@ TEST_F(InsertPictureTest, PictureIsDrawnAtTheBoxAndFollowsIt) {
     dialogs->openAnswers.push_back({true, picturePath});
     form.N1->trigger();
     EXPECT_EQ(dialogs->openShown, 1);
-    EXPECT_EQ(form.LastAction, baPicture);
+    EXPECT_EQ(form.LastAction(), baPicture);
     EXPECT_EQ(Pixels(Picture()), OriginalWithRedAt(10, 20));
 
     MoveBoxTo(Bounds(50, 40, 30, 30));
@@ -414,7 +414,7 @@ TEST_F(InsertPictureTest, CancelledOpenDialogChangesNothing) {
     EXPECT_EQ(dialogs->openShown, 1);
     EXPECT_EQ(Pixels(Picture()), mosaic);
     EXPECT_EQ(Pixels(UndoPicture()), Pixels(*original));
-    EXPECT_EQ(form.LastAction, baCommitted);
+    EXPECT_EQ(form.LastAction(), baCommitted);
     form.U1Click();
     EXPECT_EQ(Pixels(Picture()), Pixels(*original));
 }
@@ -440,7 +440,7 @@ TEST_F(InsertPictureTest, PictureThatCannotBeLoadedLeavesTheWindowAsItWas) {
         EXPECT_FALSE(dialogs->messages[0].text.empty());
         EXPECT_EQ(Pixels(Picture()), mosaic);
         EXPECT_EQ(Pixels(UndoPicture()), Pixels(*original));
-        EXPECT_EQ(form.LastAction, baCommitted);
+        EXPECT_EQ(form.LastAction(), baCommitted);
     }
 }
 
@@ -455,7 +455,7 @@ TEST_F(InsertPictureTest, PictureFileGoneWhenTheBoxMovesIsReported) {
     form.SelShape1->OnMouseUp(form.SelShape1, mbLeft, {}, 1, 1);
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].type, mtError);
-    EXPECT_EQ(form.LastAction, baPicture);
+    EXPECT_EQ(form.LastAction(), baPicture);
 }
 
 TEST_F(InsertPictureTest, NoFileChosenYetIsAClearError) {
@@ -468,7 +468,7 @@ TEST_F(InsertPictureTest, NoFileChosenYetIsAClearError) {
     EXPECT_EQ(dialogs->messages[0].type, mtError);
     EXPECT_EQ(dialogs->openShown, 0);
     EXPECT_EQ(Pixels(Picture()), mosaic);
-    EXPECT_EQ(form.LastAction, baMosaic);
+    EXPECT_EQ(form.LastAction(), baMosaic);
 }
 
 TEST(EmptyEditWindowTest, EffectsWithoutACutOutChangeNothing) {
@@ -494,14 +494,14 @@ TEST(EmptyEditWindowTest, EffectsWithoutACutOutChangeNothing) {
 TEST_F(EditWindowTest, ToolButtonsRunTheirMenuItems) {
     PlaceBox(Bounds(5, 5, 12, 7));
     form.ToolButton1->click();
-    EXPECT_EQ(form.LastAction, baMosaic);
+    EXPECT_EQ(form.LastAction(), baMosaic);
     EXPECT_EQ(Pixels(Picture()),
               OriginalWith([](TBitmap& b) { MosaicRect(b, 5, 5, Bounds(5, 5, 12, 7)); }));
     form.ToolButton5->click();
-    EXPECT_EQ(form.LastAction, baUndone);
+    EXPECT_EQ(form.LastAction(), baUndone);
     EXPECT_EQ(Pixels(Picture()), Pixels(*original));
     form.ToolButton4->click();
-    EXPECT_EQ(form.LastAction, baCommitted);
+    EXPECT_EQ(form.LastAction(), baCommitted);
     AnswerTextDialog(QString(), false);
     form.ToolButton2->click();
     EXPECT_EQ(form.Label1->text(), QStringLiteral("99"));
@@ -515,7 +515,7 @@ TEST_F(EditWindowTest, CtrlZUndoes) {
     PlaceBox(Bounds(5, 5, 12, 7));
     form.M1Click();
     QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(form.LastAction, baUndone);
+    EXPECT_EQ(form.LastAction(), baUndone);
     EXPECT_EQ(Pixels(Picture()), Pixels(*original));
 }
 
@@ -542,7 +542,7 @@ TEST_F(EditWindowTest, RightClickOpensTheMenuAfterTheBoxHasSeenTheRelease) {
     QTest::mouseClick(form.SelShape1, Qt::RightButton, {}, QPoint(10, 10));
     QApplication::processEvents();
     EXPECT_TRUE(form.PopupMenu1->isVisible());
-    EXPECT_EQ(form.LastAction, baCommitted);
+    EXPECT_EQ(form.LastAction(), baCommitted);
     form.PopupMenu1->hide();
     // The box's drag ended with the release: moving over it does not drag it along.
     QTest::mouseMove(form.SelShape1, QPoint(15, 15));

@@ -7,9 +7,11 @@
 #include <functional>
 
 #include "Bitmap.h"
-#include "BitmapTestSupport.h"
+#include "BmpFile.h"
 #include "Canvas.h"
 #include "Clipboard.h"
+#include "TestFiles.h"
+#include "TestPictures.h"
 
 namespace {
 
@@ -54,12 +56,6 @@ std::unique_ptr<TBitmap> PatternBitmap(TPixelFormat format, int paletteSize, int
     return bitmap;
 }
 
-std::vector<uint8_t> SavedBmp(const TBitmap& bitmap) {
-    TMemoryStream stream;
-    bitmap.SaveToStream(stream);
-    return StreamBytes(stream);
-}
-
 uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at) {
     uint32_t v = 0;
     std::memcpy(&v, bytes.data() + at, 4);
@@ -68,14 +64,6 @@ uint32_t U32At(const std::vector<uint8_t>& bytes, size_t at) {
 
 void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
     std::memcpy(bytes.data() + at, &v, 4);
-}
-
-// Loads bytes as a BMP file into the bitmap.
-void LoadBytes(TBitmap& bitmap, const std::vector<uint8_t>& bytes) {
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    stream.SetPosition(0);
-    bitmap.LoadFromStream(stream);
 }
 
 void ExpectSamePicture(const TBitmap& a, const TBitmap& b) {
@@ -217,7 +205,7 @@ TEST(Bitmap, BmpRoundTripKeepsFormatPaletteAndEveryByte) {
                  {pf32bit, 0, pf32bit, 0}, {pfDevice, 0, pf32bit, 0}};
     for (const Case& c : cases) {
         const auto original = PatternBitmap(c.format, c.paletteSize);
-        const std::vector<uint8_t> bytes = SavedBmp(*original);
+        const std::vector<uint8_t> bytes = Saved(*original);
         EXPECT_EQ(U32At(bytes, 14), 40u) << Name(c.format);
         EXPECT_EQ(U32At(bytes, 30), c.compression) << Name(c.format);
         EXPECT_EQ(U32At(bytes, 46), static_cast<uint32_t>(c.paletteSize)) << Name(c.format);
@@ -242,7 +230,7 @@ TEST(Bitmap, BmpRoundTripKeepsFormatPaletteAndEveryByte) {
 TEST(Bitmap, AnEmptyBitmapRoundTripsAsEmpty) {
     auto empty = WhiteBitmap(pf8bit, 0, 0);
     TBitmap loaded;
-    LoadBytes(loaded, SavedBmp(*empty));
+    LoadBytes(loaded, Saved(*empty));
     EXPECT_TRUE(loaded.Empty());
     EXPECT_EQ(loaded.PixelFormat(), pf8bit);
 }
@@ -307,8 +295,8 @@ TEST(Bitmap, QuestionableAndBadBmpFilesLoadOrFailCleanly) {
 }
 
 TEST(Bitmap, CorruptHeadersRaiseInvalidGraphicAndChangeNothing) {
-    const std::vector<uint8_t> valid = SavedBmp(*PatternBitmap(pf8bit, 4, 3, 2));
-    const std::vector<uint8_t> valid16 = SavedBmp(*PatternBitmap(pf16bit, 0, 3, 2));
+    const std::vector<uint8_t> valid = Saved(*PatternBitmap(pf8bit, 4, 3, 2));
+    const std::vector<uint8_t> valid16 = Saved(*PatternBitmap(pf16bit, 0, 3, 2));
     struct Case {
         const char* what;
         const std::vector<uint8_t>& base;
@@ -351,7 +339,7 @@ TEST(Bitmap, CorruptHeadersRaiseInvalidGraphicAndChangeNothing) {
 }
 
 TEST(Bitmap, HugeClaimedSizesAreRefusedBeforeAllocating) {
-    std::vector<uint8_t> bytes = SavedBmp(*PatternBitmap(pf24bit, 0, 2, 2));
+    std::vector<uint8_t> bytes = Saved(*PatternBitmap(pf24bit, 0, 2, 2));
     PutU32(bytes, 18, 100000);
     PutU32(bytes, 22, 100000);
     TBitmap bitmap;
@@ -366,7 +354,7 @@ TEST(Bitmap, TruncatedFilesNeverLoadHalfway) {
          {kBmpSuite + "g/pal8rle.bmp", kBmpSuite + "g/rgb24.bmp", kBmpSuite + "g/pal4rle.bmp"}) {
         TMemoryStream file;
         file.LoadFromFile(path);
-        const std::vector<uint8_t> bytes = StreamBytes(file);
+        const std::vector<uint8_t> bytes = BytesOf(file);
         for (size_t cut = 0; cut < bytes.size(); cut += 1 + cut / 64) {
             auto bitmap = WhiteBitmap(pf24bit, 2, 1);
             try {
@@ -486,7 +474,7 @@ TEST(Bitmap, ContentChangesRaiseOnChange) {
         {"pixel", [&] { bitmap.Canvas().SetPixel(1, 1, clBlack); }},
         {"fill", [&] { bitmap.Canvas().FillRect(Rect(0, 0, 2, 2)); }},
         {"figure", [&] { bitmap.Canvas().Ellipse(0, 0, 4, 4); }},
-        {"load", [&] { LoadBytes(bitmap, SavedBmp(bitmap)); }},
+        {"load", [&] { LoadBytes(bitmap, Saved(bitmap)); }},
     };
     for (const auto& [what, step] : steps) {
         const int before = changes;
@@ -511,4 +499,35 @@ TEST(Bitmap, ASectionDrawsIntoTheBytesOfItsFileMapping) {
     EXPECT_THROW(tooBig.AllocateSection(1, 3, pf24bit, nullptr, mapping), EInvalidGraphic);
     EXPECT_THROW(tooBig.AllocateSection(1, 1, pfDevice, nullptr, mapping), EInvalidGraphic);
     EXPECT_TRUE(tooBig.Empty());
+}
+
+// The BMP codec needs no bitmap object: it reads into pixels anyone provides and writes from a
+// plain view, byte for byte as the bitmap's own loading and saving do.
+TEST(BmpFile, ReadsIntoAndWritesFromPlainPixels) {
+    for (const TPixelFormat format : {pf4bit, pf16bit, pf24bit}) {
+        SCOPED_TRACE(Name(format));
+        const auto bitmap = PatternBitmap(format, format == pf4bit ? 11 : 0);
+        const std::vector<uint8_t> file = Saved(*bitmap);
+
+        std::vector<uint8_t> block;
+        TPixelView plain;
+        TMemoryStream stream;
+        stream.WriteBuffer(file.data(), static_cast<int64_t>(file.size()));
+        stream.SetPosition(0);
+        ReadBmp(stream, [&](int width, int height, TPixelFormat f, HPALETTE palette) {
+            plain = {nullptr, width, height, f, std::move(palette)};
+            block.assign(plain.Size(), 0);
+            plain.Bits = block.data();
+            return plain;
+        });
+        EXPECT_EQ(plain.Width, bitmap->Width());
+        EXPECT_EQ(plain.Height, bitmap->Height());
+        EXPECT_EQ(plain.Format, format);
+        EXPECT_EQ(PaletteSize(plain.Palette), bitmap->ColorTableCount());
+        EXPECT_EQ(block, BlockOf(*bitmap));
+
+        TMemoryStream written;
+        WriteBmp(plain, written);
+        EXPECT_EQ(BytesOf(written), file);
+    }
 }

@@ -3,9 +3,10 @@
 #include <QFontInfo>
 
 #include "Bitmap.h"
-#include "BitmapTestSupport.h"
 #include "Canvas.h"
 #include "QtCanvas.h"
+#include "TestFiles.h"
+#include "TestPictures.h"
 
 namespace {
 
@@ -368,7 +369,7 @@ TEST(Canvas, DrawingAGraphicHonoursTransparencyAndAlpha) {
     const uint8_t pixels[12] = {0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 0, 128};  // clear, black, half
     std::copy(pixels, pixels + 12, p);
     auto back = WhiteBitmap(pf24bit, 3, 1);
-    back->Canvas().AlphaBlend(Rect(0, 0, 3, 1), *icon);
+    back->Canvas().AlphaBlend(Rect(0, 0, 3, 1), icon->View());
     EXPECT_EQ(back->Canvas().Pixel(0, 0), clWhite);
     EXPECT_EQ(back->Canvas().Pixel(1, 0), clBlack);
     EXPECT_EQ(back->Canvas().Pixel(2, 0), RGB(127, 127, 127));

@@ -11,9 +11,11 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include "BitmapTestSupport.h"
+#include "Canvas.h"
 #include "Jpeg.h"
 #include "Picture.h"
+#include "TestFiles.h"
+#include "TestPictures.h"
 
 namespace {
 
@@ -49,19 +51,6 @@ QImage QtRead(const std::vector<uint8_t>& bytes) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
     return reader.read().convertToFormat(QImage::Format_RGB32);
-}
-
-void Load(TJPEGImage& jpeg, const std::vector<uint8_t>& bytes) {
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    stream.SetPosition(0);
-    jpeg.LoadFromStream(stream);
-}
-
-std::vector<uint8_t> Saved(const TJPEGImage& jpeg) {
-    TMemoryStream stream;
-    jpeg.SaveToStream(stream);
-    return StreamBytes(stream);
 }
 
 struct Difference {
@@ -129,7 +118,7 @@ TEST(Jpeg, DecodingAgreesWithQtsReader) {
     for (const char* name : {"kodim01.png", "kodim23.png"}) {
         const std::vector<uint8_t> file = QtJpeg(Photo(name));
         TJPEGImage jpeg;
-        Load(jpeg, file);
+        LoadBytes(jpeg, file);
         EXPECT_EQ(jpeg.Bitmap().PixelFormat(), pf24bit);
         const Difference d = Compare(jpeg.Bitmap(), QtRead(file));
         EXPECT_LE(d.largest, 2) << name;
@@ -141,14 +130,14 @@ TEST(Jpeg, GreyAndCmykPicturesBecome24BitColour) {
     const std::vector<uint8_t> grey =
         QtJpeg(Photo("kodim05.png", 64).convertToFormat(QImage::Format_Grayscale8));
     TJPEGImage jpeg;
-    Load(jpeg, grey);
+    LoadBytes(jpeg, grey);
     EXPECT_LE(Compare(jpeg.Bitmap(), QtRead(grey)).largest, 2);
     const uint8_t* p = jpeg.Bitmap().ScanLine(10) + 3 * 20;
     EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]);
 
     const uint8_t inks[8] = {255, 0, 0, 255, 255, 255, 255, 0};  // red, then black
     const std::vector<uint8_t> cmyk = CmykJpeg(inks);
-    Load(jpeg, cmyk);
+    LoadBytes(jpeg, cmyk);
     EXPECT_LE(Compare(jpeg.Bitmap(), QtRead(cmyk)).largest, 2);
     const uint8_t* row = jpeg.Bitmap().ScanLine(0);
     EXPECT_GT(row[2], 240);  // red
@@ -213,7 +202,7 @@ TEST(Jpeg, OtherFormatsAreEncodedAsTheirColours) {
 TEST(Jpeg, BrokenDataIsRefusedAndChangesNothing) {
     const std::vector<uint8_t> valid = QtJpeg(Photo("kodim07.png", 64));
     TJPEGImage jpeg;
-    Load(jpeg, valid);
+    LoadBytes(jpeg, valid);
     const std::vector<uint8_t> before = BlockOf(jpeg.Bitmap());
     const auto expectUnchanged = [&](const std::string& what) {
         EXPECT_EQ(jpeg.Width(), 64) << what;
@@ -222,7 +211,7 @@ TEST(Jpeg, BrokenDataIsRefusedAndChangesNothing) {
     };
     for (size_t cut = 0; cut < valid.size(); cut += 1 + cut / 40) {
         try {
-            Load(jpeg, std::vector<uint8_t>(valid.begin(), valid.begin() + cut));
+            LoadBytes(jpeg, std::vector<uint8_t>(valid.begin(), valid.begin() + cut));
             ADD_FAILURE() << "cut at " << cut << " was accepted";
         } catch (const EInvalidGraphic&) {
         }
@@ -241,7 +230,7 @@ TEST(Jpeg, BrokenDataIsRefusedAndChangesNothing) {
         std::vector<uint8_t> bytes = valid;
         c.spoil(bytes);
         try {
-            Load(jpeg, bytes);
+            LoadBytes(jpeg, bytes);
             ADD_FAILURE() << c.what << " was accepted";
         } catch (const EInvalidGraphic& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -252,7 +241,7 @@ TEST(Jpeg, BrokenDataIsRefusedAndChangesNothing) {
     const size_t sof = FindMarker(huge, 0xC0);
     huge[sof + 5] = huge[sof + 7] = 0xEA;  // 60000 × 60000 pixels
     huge[sof + 6] = huge[sof + 8] = 0x60;
-    EXPECT_THROW(Load(jpeg, huge), EOutOfResources);
+    EXPECT_THROW(LoadBytes(jpeg, huge), EOutOfResources);
     expectUnchanged("huge");
 }
 

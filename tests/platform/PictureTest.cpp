@@ -4,10 +4,12 @@
 #include <QImage>
 #include <QImageWriter>
 
-#include "BitmapTestSupport.h"
+#include "Canvas.h"
 #include "Icon.h"
 #include "Jpeg.h"
 #include "Picture.h"
+#include "TestFiles.h"
+#include "TestPictures.h"
 
 namespace {
 
@@ -18,12 +20,6 @@ std::vector<uint8_t> QtFile(const QImage& image, const char* format) {
     QImageWriter writer(&buffer, format);
     EXPECT_TRUE(writer.write(image)) << format;
     return {bytes.begin(), bytes.end()};
-}
-
-std::vector<uint8_t> BmpFile(const TBitmap& bitmap) {
-    TMemoryStream stream;
-    bitmap.SaveToStream(stream);
-    return StreamBytes(stream);
 }
 
 // A picture holding a 2 × 1 bitmap, to see that failed loads leave it alone.
@@ -67,7 +63,7 @@ TEST(Picture, PicksTheGraphicClassByTheLowerCaseExtension) {
     TTempDir dir;
     auto bitmap = WhiteBitmap(pf8bit, 5, 3);
     bitmap->Canvas().SetPixel(1, 1, clRed);
-    WriteFile(dir / "X.BMP", BmpFile(*bitmap));
+    WriteFile(dir / "X.BMP", Saved(*bitmap));
     TPicture picture;
     int changes = 0;
     picture.OnChange = [&](TObject*) { ++changes; };
@@ -180,7 +176,7 @@ TEST(Picture, BrokenFilesFailAndLeaveThePictureAlone) {
         std::vector<uint8_t> bytes;
         bool ours;
     } cases[] = {
-        {"broken.bmp", BmpFile(*WhiteBitmap(pf24bit, 32, 24)), true},
+        {"broken.bmp", Saved(*WhiteBitmap(pf24bit, 32, 24)), true},
         {"broken.jpg", QtFile(photo, "jpeg"), true},
         {"broken.ico", QtFile(photo.convertToFormat(QImage::Format_ARGB32), "ico"), false},
         {"broken.ppm", QtFile(photo, "ppm"), false},

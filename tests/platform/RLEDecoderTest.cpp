@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "Bitmap.h"
-#include "BitmapTestSupport.h"
 #include "ByteReader.h"
 #include "Canvas.h"
 #include "RLECases.h"
 #include "RLEDecoder.h"
+#include "TestFiles.h"
+#include "TestPictures.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,11 +9,9 @@
 // Runs pngcheck (Debian package pngcheck) on the bytes of a file; empty when it accepts them,
 // else what it said.
 inline std::string PngCheckComplaint(const TBytes& file) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("zdpngcheck_" + std::to_string(getpid()) + ".png");
-    TMemoryStream stream;
-    LoadBytes(stream, file);
-    stream.SaveToFile(path.string());
+    const TTempDir dir;
+    const std::filesystem::path path = dir / "checked.png";
+    WriteFile(path, file);
     std::string output;
     FILE* pipe = popen(("pngcheck -q '" + path.string() + "' 2>&1").c_str(), "r");
     if (pipe == nullptr)
@@ -24,7 +20,6 @@ inline std::string PngCheckComplaint(const TBytes& file) {
     while (fgets(line, sizeof line, pipe) != nullptr)
         output += line;
     const int status = pclose(pipe);
-    std::filesystem::remove(path);
     if (status != 0 && output.empty())
         output = "pngcheck failed (is the pngcheck package installed?)";
     return status == 0 ? std::string() : output;

@@ -3,32 +3,13 @@
 #include <zlib.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Bitmap.h"
-#include "PixelRows.h"
 #include "Streams.h"
-
-using TBytes = std::vector<uint8_t>;
-
-inline TBytes ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void LoadBytes(TMemoryStream& stream, const TBytes& bytes) {
-    stream.Clear();
-    if (!bytes.empty())
-        stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    stream.SetPosition(0);
-}
-
-inline TBytes BytesOf(TMemoryStream& stream) {
-    return {stream.Memory(), stream.Memory() + stream.Size()};
-}
+#include "TestFiles.h"
+#include "TestPictures.h"
 
 inline void PutLong(TBytes& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8)
@@ -103,19 +84,6 @@ inline TBytes Unfiltered(const std::vector<TBytes>& rows) {
         out.insert(out.end(), row.begin(), row.end());
     }
     return out;
-}
-
-// Every pixel of a bitmap as 0xRRGGBB (palette pictures through their palette), top row first.
-inline std::vector<uint32_t> PixelsOf(const TBitmap& bitmap) {
-    std::vector<uint32_t> pixels;
-    const TColorTable table(bitmap.Palette());
-    std::vector<TRgb32> row(static_cast<size_t>(bitmap.Width()));
-    for (int y = 0; y < bitmap.Height(); ++y) {
-        ReadRow(bitmap.PixelFormat(), bitmap.ScanLine(y), 0, bitmap.Width(), table, row.data());
-        for (TRgb32 value : row)
-            pixels.push_back(value & kRgbMask);
-    }
-    return pixels;
 }
 
 // The bytes of an 8-bit bitmap (a mask), top row first.

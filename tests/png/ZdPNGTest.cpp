@@ -14,38 +14,6 @@ namespace {
 
 const std::string kSuite = ZD_TESTDATA "/pngsuite/";
 
-// A folder of its own, removed afterwards.
-class TFolder {
-  public:
-    TFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("zdpng_" + std::to_string(getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::filesystem::create_directories(path_);
-    }
-    ~TFolder() { std::filesystem::remove_all(path_); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-    size_t Entries() const {
-        return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(path_),
-                                                 std::filesystem::directory_iterator()));
-    }
-
-  private:
-    std::filesystem::path path_;
-};
-
-void LoadPNG(TZdPNG& png, const TBytes& file) {
-    TMemoryStream stream;
-    LoadBytes(stream, file);
-    png.LoadFromStream(stream);
-}
-
-TBytes SavePNG(const TZdPNG& png) {
-    TMemoryStream stream;
-    png.SaveToStream(stream);
-    return BytesOf(stream);
-}
-
 TEST(ZdPNG, AnAlphaPictureHasItsMaskAndGivesBitmapsThePictureAlone) {
     TZdPNG png;
     png.LoadFromFile(kSuite + "basn6a08.png");
@@ -65,7 +33,7 @@ TEST(ZdPNG, ARefusedLoadKeepsThePictureAndItsValues) {
     const std::vector<uint32_t> pixels = PixelsOf(png.Bitmap());
     for (const TBytes& bad : {TBytes{'G', 'I', 'F', '8', '9', 'a'}, TBytes()}) {
         try {
-            LoadPNG(png, bad);
+            LoadBytes(png, bad);
             ADD_FAILURE() << "loaded";
         } catch (const EZdPNG& e) {
             EXPECT_EQ(e.Message(), ZdPNGMessage::kNotPNG);
@@ -92,18 +60,18 @@ TEST(ZdPNG, ValuesReadAreCarriedToTheNextSave) {
     source.GIFControl = {1, 0, 0, 20};
     source.AutoTime = false;
     source.TimeStamp = {2001, 2, 3, 4, 5, 6};
-    const TBytes file = SavePNG(source);
+    const TBytes file = Saved(source);
     EXPECT_EQ(PngCheckComplaint(file), "");
 
     TZdPNG png;
-    LoadPNG(png, file);
+    LoadBytes(png, file);
     EXPECT_EQ(png.Comment, "note\r\n");
     EXPECT_EQ(png.Interlace, 1);
     EXPECT_EQ(png.TimeStamp, source.TimeStamp);
     EXPECT_EQ(png.Depth, 24);
     png.AutoTime = false;
     png.Comment = "note";
-    const TBytes again = SavePNG(png);
+    const TBytes again = Saved(png);
     EXPECT_EQ(ChunkTypes(again), ChunkTypes(file));
     for (const char* type :
          {"IHDR", "tIME", "gIFg", "gAMA", "cHRM", "sBIT", "bKGD", "tRNS", "pHYs", "IDAT"})
@@ -164,14 +132,14 @@ TEST(ZdPNG, AssignmentCopiesMaskAndSettingsOnlyFromAnotherPNG) {
 
 TEST(ZdPNG, ATransparentPaletteEntryIsLeftOutWhenDrawn) {
     TZdPNG png;
-    LoadPNG(png, TPngBuilder()
-                     .Signature()
-                     .Header(3, 1, 8, 3)
-                     .Chunk("PLTE", {255, 255, 255, 0, 0, 0, 0, 255, 0})
-                     .Chunk("tRNS", {255, 0})
-                     .ImageData(Unfiltered({{0, 1, 2}}))
-                     .End()
-                     .Bytes());
+    LoadBytes(png, TPngBuilder()
+                       .Signature()
+                       .Header(3, 1, 8, 3)
+                       .Chunk("PLTE", {255, 255, 255, 0, 0, 0, 0, 255, 0})
+                       .Chunk("tRNS", {255, 0})
+                       .ImageData(Unfiltered({{0, 1, 2}}))
+                       .End()
+                       .Bytes());
     EXPECT_TRUE(png.Transparent);
     EXPECT_EQ(png.TransparentColor, 0x1000001);
     TBitmap target;
@@ -188,7 +156,7 @@ TEST(ZdPNG, ATransparentPaletteEntryIsLeftOutWhenDrawn) {
 }
 
 TEST(ZdPNG, SaveToFileReplacesTheFileOnlyWithAWholePicture) {
-    TFolder folder;
+    TTempDir folder;
     const std::string name = folder.File("picture.png");
     TMemoryStream old;
     LoadBytes(old, {1, 2, 3});
@@ -235,12 +203,12 @@ TEST(ZdPNG, ProgressReachesThePicturesListenersAndTheBitmapKeepsItsHandler) {
         EXPECT_EQ(sender, &png.Bitmap());
         events.emplace_back(stage, percent);
     };
-    const TBytes file = SavePNG(png);
+    const TBytes file = Saved(png);
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events.front(), std::make_pair(psStarting, 0));
     EXPECT_EQ(events.back(), std::make_pair(psEnding, 100));
     events.clear();
-    LoadPNG(png, file);
+    LoadBytes(png, file);
     ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events.front(), std::make_pair(psStarting, 0));
     EXPECT_EQ(events.back(), std::make_pair(psEnding, 100));
@@ -265,7 +233,7 @@ TEST(ZdPNG, ResizingResizesPictureAndMask) {
 }
 
 TEST(ZdPNG, IsThePictureClassOfPNGFilesOnceRegistered) {
-    TFolder folder;
+    TTempDir folder;
     const std::string name = folder.File("UPPER.PNG");
     std::filesystem::copy_file(kSuite + "basn3p08.png", name);
     RegisterZdPNG();

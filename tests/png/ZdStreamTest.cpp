@@ -41,26 +41,11 @@ TBytes Counting(size_t size) {
     return bytes;
 }
 
-class TTempFile {
-  public:
-    explicit TTempFile(const TBytes& bytes)
-        : path_(std::filesystem::temp_directory_path() /
-                ("zdstream_" + std::to_string(getpid()) + ".bin")) {
-        TMemoryStream stream;
-        LoadBytes(stream, bytes);
-        stream.SaveToFile(path_.string());
-    }
-    ~TTempFile() { std::filesystem::remove(path_); }
-    std::string Path() const { return path_.string(); }
-
-  private:
-    std::filesystem::path path_;
-};
-
 TEST(ZdReadStream, ReadsBigEndianValuesAcrossTheBufferEndOfAFileStream) {
     const TBytes bytes = Counting(TZdCustomReadStream::kBufferSize + 6);
-    TTempFile file(bytes);
-    TFileStream stream(file.Path(), fmOpenRead);
+    const TTempDir dir;
+    WriteFile(dir / "bytes.bin", bytes);
+    TFileStream stream(dir.File("bytes.bin"), fmOpenRead);
     TByteReader reader;
     reader.StartRead(stream, 0);
     reader.Skip(TZdCustomReadStream::kBufferSize - 2);
@@ -79,9 +64,10 @@ TEST(ZdReadStream, ReadsBigEndianValuesAcrossTheBufferEndOfAFileStream) {
 
 TEST(ZdReadStream, ALargeReadGivesTheSameBytesAsSingleReads) {
     const TBytes bytes = Counting(70000 + 3);
-    TTempFile file(bytes);
+    const TTempDir dir;
+    WriteFile(dir / "bytes.bin", bytes);
     for (const int64_t offset : {0, 3}) {
-        TFileStream stream(file.Path(), fmOpenRead);
+        TFileStream stream(dir.File("bytes.bin"), fmOpenRead);
         TByteReader block;
         block.StartRead(stream, 0);
         if (offset > 0)

@@ -6,6 +6,7 @@
 
 #include "BigBitmap.h"
 #include "BigBitmapRGB.h"
+#include "TestPictures.h"
 
 namespace {
 
@@ -31,11 +32,6 @@ TColor PatternColor(int x, int y) {
 TColor PixelOf(const TBigBitmap& big, int x, int y) {
     const Bytes row = RGBRowOf(big, y);
     return RGB(row[3 * x], row[3 * x + 1], row[3 * x + 2]);
-}
-
-TColor PixelOf(const TBitmap& bitmap, int x, int y) {
-    const uint8_t* p = bitmap.ScanLine(y) + 3 * x;
-    return RGB(p[2], p[1], p[0]);
 }
 
 void MakeTarget(TBitmap& target, int width, int height, TColor fill) {
@@ -156,7 +152,7 @@ TEST(BigBitmapDraw, EmptyPictureDrawsNothing) {
     TBitmap target;
     MakeTarget(target, 4, 4, clLime);
     big.Draw(target.Canvas(), Rect(0, 0, 4, 4));
-    EXPECT_EQ(PixelOf(target, 2, 2), clLime);
+    EXPECT_EQ(PixelAt(target, 2, 2), clLime);
 }
 
 TEST(BigBitmapDraw, UnknownModeIsRefused) {
@@ -199,7 +195,7 @@ TEST(BigBitmapDraw, StretchModeBandsMeetAtTheScaledStripBorders) {
     big.Draw(target.Canvas(), Rect(0, 0, 150, 300));
     // Nothing of the background is left between the bands.
     for (int y = 0; y < 300; ++y)
-        EXPECT_NE(PixelOf(target, 75, y), clLime) << y;
+        EXPECT_NE(PixelAt(target, 75, y), clLime) << y;
 }
 
 TEST(BigBitmapDraw, TiledModeEnlargesByWholeSamples) {
@@ -211,7 +207,7 @@ TEST(BigBitmapDraw, TiledModeEnlargesByWholeSamples) {
     // Four times the size on both axes: one sample covers 4 × 4 target pixels.
     big.Draw(target.Canvas(), Rect(0, 0, 400, 320));
     for (auto [x, y] : {std::pair{0, 0}, {3, 3}, {4, 0}, {399, 319}, {201, 117}})
-        EXPECT_EQ(PixelOf(target, x, y), PatternColor(x / 4, y / 4)) << x << "," << y;
+        EXPECT_EQ(PixelAt(target, x, y), PatternColor(x / 4, y / 4)) << x << "," << y;
 }
 
 TEST(BigBitmapDraw, TiledModeMirrorsAReversedRectangle) {
@@ -222,7 +218,7 @@ TEST(BigBitmapDraw, TiledModeMirrorsAReversedRectangle) {
     MakeTarget(target, 100, 80, clLime);
     big.Draw(target.Canvas(), Rect(100, 0, 0, 80));
     for (auto [x, y] : {std::pair{0, 0}, {99, 5}, {40, 79}})
-        EXPECT_EQ(PixelOf(target, x, y), PatternColor(99 - x, y)) << x << "," << y;
+        EXPECT_EQ(PixelAt(target, x, y), PatternColor(99 - x, y)) << x << "," << y;
 }
 
 TEST(BigBitmapDraw, TiledModeShowsPalettePicturesThroughTheirPalette) {
@@ -236,8 +232,8 @@ TEST(BigBitmapDraw, TiledModeShowsPalettePicturesThroughTheirPalette) {
     TBitmap target;
     MakeTarget(target, 300, 2, clLime);
     big.Draw(target.Canvas(), Rect(0, 0, 300, 2));
-    EXPECT_EQ(PixelOf(target, 10, 1), RGB(200, 0, 0));
-    EXPECT_EQ(PixelOf(target, 290, 0), RGB(0, 0, 200));
+    EXPECT_EQ(PixelAt(target, 10, 1), RGB(200, 0, 0));
+    EXPECT_EQ(PixelAt(target, 290, 0), RGB(0, 0, 200));
 }
 
 // While the tiles go to the target, the picture's palette is realized there; the target's own
@@ -274,5 +270,5 @@ TEST(BigBitmapDraw, KeepCanvasSettingsUsesTheTargetsCopyMode) {
     MakeTarget(target, 4, 4, RGB(0x0F, 0xF0, 0x33));
     target.Canvas().CopyMode = cmSrcInvert;
     big.Draw(target.Canvas(), Rect(0, 0, 4, 4));
-    EXPECT_EQ(PixelOf(target, 1, 1), RGB(0xF0, 0x0F, 0xCC));
+    EXPECT_EQ(PixelAt(target, 1, 1), RGB(0xF0, 0x0F, 0xCC));
 }

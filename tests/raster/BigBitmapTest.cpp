@@ -6,9 +6,11 @@
 
 #include "BigBitmap.h"
 #include "BigBitmapRGB.h"
-#include "BmpFixtures.h"
+#include "BmpBuilder.h"
 #include "Clipboard.h"
+#include "ExpectError.h"
 #include "RLECases.h"
+#include "TestPictures.h"
 
 namespace {
 
@@ -51,12 +53,6 @@ void Load(TBigBitmap& big, const TBmpBuilder& bmp) {
     big.LoadFromStream(stream);
 }
 
-Bytes Saved(const TGraphic& graphic) {
-    TMemoryStream stream;
-    graphic.SaveToStream(stream);
-    return Bytes(stream.Memory(), stream.Memory() + stream.Size());
-}
-
 // Every pixel as red, green, blue, row by row from the top.
 Bytes Pixels(const TBigBitmap& big) {
     Bytes all;
@@ -65,16 +61,6 @@ Bytes Pixels(const TBigBitmap& big) {
         all.insert(all.end(), row.begin(), row.end());
     }
     return all;
-}
-
-template <typename E>
-void ExpectError(const std::function<void()>& action, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "no error, expected \"" << message << "\"";
-    } catch (const E& e) {
-        EXPECT_EQ(e.Message(), message);
-    }
 }
 
 // A copy of a field of a packed header, which cannot be bound to a reference.
@@ -414,7 +400,7 @@ TEST(BigBitmap, FailedLoadKeepsThePreviousPicture) {
     const Bytes before = Saved(big);
     const Bytes file = Gradient24(9, 9).Bytes();
     for (size_t size : {size_t{0}, size_t{10}, size_t{40}, size_t{60}, file.size() - 1}) {
-        TMemoryStream truncated = TBmpBuilder::StreamOf(Bytes(file.begin(), file.begin() + size));
+        TMemoryStream truncated = StreamOf(Bytes(file.begin(), file.begin() + size));
         EXPECT_THROW(big.LoadFromStream(truncated), EReadError) << size;
     }
     EXPECT_EQ(Saved(big), before);
@@ -426,7 +412,7 @@ TEST(BigBitmap, LoadLeavesTheStreamBehindTheImage) {
     TBmpBuilder bmp = Gradient24(2, 2);
     Bytes bytes = bmp.Bytes();
     bytes.push_back(0x5A);
-    TMemoryStream stream = TBmpBuilder::StreamOf(bytes);
+    TMemoryStream stream = StreamOf(bytes);
     TBigBitmap big;
     big.LoadFromStream(stream);
     EXPECT_EQ(stream.Position(), static_cast<int64_t>(bytes.size()) - 1);
@@ -465,7 +451,7 @@ TEST(BigBitmap, SaveToStreamWritesABottomUpBmp) {
     EXPECT_EQ(Bytes(saved.end() - 8, saved.end()), (Bytes{0x10, 0x10, 0, 0, 0x01, 0x00, 0, 0}));
 
     TBigBitmap again;
-    TMemoryStream stream = TBmpBuilder::StreamOf(saved);
+    TMemoryStream stream = StreamOf(saved);
     again.LoadFromStream(stream);
     EXPECT_EQ(Pixels(again), Pixels(big));
 }
@@ -479,7 +465,7 @@ TEST(BigBitmap, SaveAndLoadRoundTripAcrossStrips) {
     ASSERT_EQ(saved.size(), original.size());
     EXPECT_TRUE(std::equal(saved.begin() + 54, saved.end(), original.begin() + 54));
     TBigBitmap again;
-    TMemoryStream stream = TBmpBuilder::StreamOf(saved);
+    TMemoryStream stream = StreamOf(saved);
     again.LoadFromStream(stream);
     EXPECT_EQ(Saved(again), saved);
 }

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "BmpFixtures.h"
+#include "BmpBuilder.h"
 #include "DIBUtils.h"
+#include "ExpectError.h"
 #include "RLECases.h"
 
 namespace {
@@ -28,15 +29,6 @@ TDIBData Record(int width, int height, int bits, uint32_t compression, Bytes bit
     dib.Header.biCompression = compression;
     dib.Bits = std::move(bits_);
     return dib;
-}
-
-void ExpectError(const std::function<void()>& action, const std::string& message) {
-    try {
-        action();
-        ADD_FAILURE() << "no error, expected \"" << message << "\"";
-    } catch (const EDIBUtilsError& e) {
-        EXPECT_EQ(e.Message(), message);
-    }
 }
 
 }  // namespace
@@ -125,7 +117,7 @@ TEST(DIBUtils, HeaderErrors) {
         TBmpBuilder bmp;
         bmp.Pixels.assign(8, 0);
         c.change(bmp);
-        ExpectError([&] { Load(bmp); }, c.message);
+        ExpectError<EDIBUtilsError>([&] { Load(bmp); }, c.message);
     }
 }
 
@@ -134,8 +126,9 @@ TEST(DIBUtils, FileTypeMustBeBM) {
     Bytes bytes = bmp.Bytes();
     bytes[0] = 'B';
     bytes[1] = 'A';
-    TMemoryStream stream = TBmpBuilder::StreamOf(bytes);
-    ExpectError([&] { LoadDIBFromStream(stream); }, "LoadDIBFromStream: File type is invalid");
+    TMemoryStream stream = StreamOf(bytes);
+    ExpectError<EDIBUtilsError>([&] { LoadDIBFromStream(stream); },
+                                "LoadDIBFromStream: File type is invalid");
 }
 
 TEST(DIBUtils, BitFieldMasksFollowA40ByteHeaderEvenWithoutColours) {
@@ -208,7 +201,7 @@ TEST(DIBUtils, LoadStartsAtTheStreamPosition) {
     Bytes bytes = {0xAA, 0xBB, 0xCC};
     const Bytes image = bmp.Bytes();
     bytes.insert(bytes.end(), image.begin(), image.end());
-    TMemoryStream stream = TBmpBuilder::StreamOf(bytes);
+    TMemoryStream stream = StreamOf(bytes);
     stream.SetPosition(3);
     EXPECT_EQ(LoadDIBFromStream(stream).Bits, bmp.Pixels);
 }
@@ -220,7 +213,7 @@ TEST(DIBUtils, ShortStreamRaisesReadError) {
     bmp.Colors.assign(16, Quad(1, 1, 1));
     const Bytes whole = bmp.Bytes();
     for (size_t size : {size_t{0}, size_t{10}, size_t{20}, size_t{54}, size_t{60}}) {
-        TMemoryStream stream = TBmpBuilder::StreamOf(Bytes(whole.begin(), whole.begin() + size));
+        TMemoryStream stream = StreamOf(Bytes(whole.begin(), whole.begin() + size));
         EXPECT_THROW(LoadDIBFromStream(stream), EReadError) << size;
     }
 }
@@ -291,14 +284,16 @@ TEST(DIBUtils, BitFieldErrors) {
     TDIBData zeroMask = Record(1, 1, 16, BI_BITFIELDS, {0, 0, 0, 0});
     const uint32_t masks[] = {0xF800, 0, 0x1F};
     std::memcpy(zeroMask.ColorArea.data(), masks, sizeof masks);
-    ExpectError([&] { ConvertBitFieldsTo24BitRGB(zeroMask); },
-                "TBigBitmap.LoadFromStream: Invalid Masks");
+    ExpectError<EDIBUtilsError>([&] { ConvertBitFieldsTo24BitRGB(zeroMask); },
+                                "TBigBitmap.LoadFromStream: Invalid Masks");
 
     // Two rows of 4 bytes are needed, seven are there.
-    ExpectError([] { ConvertBitFieldsTo24BitRGB(Record(2, 2, 16, BI_RGB, Bytes(7))); },
-                "ConvertBitFieldsTo24BitRGB: Pixel Data is Too Short");
-    ExpectError([] { ConvertBitFieldsTo24BitRGB(Record(-2, 2, 16, BI_RGB, Bytes(8))); },
-                "ConvertBitFieldsTo24BitRGB: Invalid Size");
+    ExpectError<EDIBUtilsError>(
+        [] { ConvertBitFieldsTo24BitRGB(Record(2, 2, 16, BI_RGB, Bytes(7))); },
+        "ConvertBitFieldsTo24BitRGB: Pixel Data is Too Short");
+    ExpectError<EDIBUtilsError>(
+        [] { ConvertBitFieldsTo24BitRGB(Record(-2, 2, 16, BI_RGB, Bytes(8))); },
+        "ConvertBitFieldsTo24BitRGB: Invalid Size");
 }
 
 TEST(DIBUtils, RLEExpansionOfTheSharedCases) {
@@ -309,7 +304,7 @@ TEST(DIBUtils, RLEExpansionOfTheSharedCases) {
         dib.ColorArea[0] = 42;
         const auto expand = c.Bits == 8 ? Convert8BitRLETo8BitRGB : Convert4BitRLETo4BitRGB;
         if (c.Fault != TRLEFault::None) {
-            ExpectError([&] { expand(dib); }, StrictMessage(c));
+            ExpectError<EDIBUtilsError>([&] { expand(dib); }, StrictMessage(c));
             continue;
         }
         const TDIBData out = expand(dib);
@@ -346,7 +341,7 @@ TEST(DIBUtils, RLEExpansionRefusals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         const TDIBData dib = Record(c.width, c.height, c.bits, c.compression, {});
-        ExpectError([&] { c.convert(dib); }, c.message);
+        ExpectError<EDIBUtilsError>([&] { c.convert(dib); }, c.message);
     }
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BigBitmap.h"
-#include "BmpFixtures.h"
+#include "BmpBuilder.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::unique_ptr<TBigBitmap> LoadCut(const std::vector<uint8_t>& file, size_t siz
         const auto announced = static_cast<uint32_t>(size);
         std::memcpy(cut.data() + 2, &announced, 4);
     }
-    TMemoryStream stream = TBmpBuilder::StreamOf(cut);
+    TMemoryStream stream = StreamOf(cut);
     auto big = std::make_unique<TBigBitmap>();
     try {
         big->LoadFromStream(stream);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "Bitmap.h"
 #include "Canvas.h"
 #include "Colors.h"
 #include "Types.h"
@@ -39,3 +41,31 @@ void DrawShape(TCanvas& canvas, int32_t action, const TRect& box, TColor color);
 // around it and then the text itself in the font's colour, each from the box's top-left corner.
 // Lines break only at the text's own line breaks.
 void DrawHaloText(TCanvas& canvas, const TRect& box, const std::string& text, const TFont& font);
+
+// What the effects paint with: the colour chosen for a shape or a filled rectangle, the text
+// and its font, and the picture file to draw.
+struct TEffectSettings {
+    TColor Color = clBlack;
+    std::string Text;
+    TFont Font;
+    std::string PictureFile;
+};
+
+// An effect made ready to paint into a picture.
+using TPainting = std::function<void(TBitmap& picture)>;
+
+// One effect of the edit window, keyed by its action code. Prepare reads what the effect needs
+// from outside (a picture file), so that a failure comes before anything is painted, and gives
+// the painting at a box in picture coordinates. When the effect follows the box to a new place,
+// a text's size is taken from the new box's height (SizedByBox).
+struct TEffect {
+    int32_t Action;
+    TPainting (*Prepare)(int32_t action, const TRect& box, const TEffectSettings& settings);
+    bool SizedByBox;
+};
+
+// The effect of an action code; null for the codes of no effect, after which nothing follows.
+const TEffect* EffectOf(int32_t action);
+
+// The point size of text drawn into a box: its height less a fifth, so that the text fits.
+int TextSizeForBox(const TRect& box);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "Bitmap.h"
 #include "Exceptions.h"
+#include "Mosaic.h"
+#include "Picture.h"
 
 namespace {
 
@@ -87,4 +88,61 @@ void DrawHaloText(TCanvas& canvas, const TRect& box, const std::string& text, co
         DrawTextAt(canvas, {box.Left + offset.X, box.Top + offset.Y, box.Right, box.Bottom}, text);
     canvas.Font.Color = font.Color;
     DrawTextAt(canvas, box, text);
+}
+
+int TextSizeForBox(const TRect& box) {
+    const int height = box.Height();
+    return height - height / 5;
+}
+
+namespace {
+
+TPainting Mosaic(int32_t, const TRect& box, const TEffectSettings&) {
+    return
+        [box](TBitmap& picture) { MosaicRect(picture, kMosaicBlockSize, kMosaicBlockSize, box); };
+}
+
+TPainting FilledBox(int32_t, const TRect& box, const TEffectSettings& settings) {
+    return [box, color = settings.Color](TBitmap& picture) {
+        PaintFilledBox(picture.Canvas(), box, color);
+    };
+}
+
+TPainting Shape(int32_t action, const TRect& box, const TEffectSettings& settings) {
+    return [action, box, color = settings.Color](TBitmap& picture) {
+        DrawShape(picture.Canvas(), action, box, color);
+    };
+}
+
+TPainting HaloText(int32_t, const TRect& box, const TEffectSettings& settings) {
+    return [box, text = settings.Text, font = settings.Font](TBitmap& picture) {
+        DrawHaloText(picture.Canvas(), box, text, font);
+    };
+}
+
+// The picture is read before anything is painted and drawn unscaled at the box's top-left
+// corner.
+TPainting InsertedPicture(int32_t, const TRect& box, const TEffectSettings& settings) {
+    auto inserted = std::make_shared<TPicture>();
+    inserted->LoadFromFile(settings.PictureFile);
+    return [box, inserted](TBitmap& picture) {
+        picture.Canvas().Draw(box.Left, box.Top, *inserted->Graphic());
+    };
+}
+
+constexpr TEffect kEffects[] = {
+    {baMosaic, Mosaic, false},         {baFilledRect, FilledBox, false},
+    {baText, HaloText, true},          {baPicture, InsertedPicture, false},
+    {baOutlinedRect, Shape, false},    {baOutlinedRoundRect, Shape, false},
+    {baFilledRoundRect, Shape, false}, {baFilledEllipse, Shape, false},
+    {baOutlinedEllipse, Shape, false},
+};
+
+}  // namespace
+
+const TEffect* EffectOf(int32_t action) {
+    const auto it =
+        std::find_if(std::begin(kEffects), std::end(kEffects),
+                     [action](const TEffect& effect) { return effect.Action == action; });
+    return it == std::end(kEffects) ? nullptr : &*it;
 }

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "EditorTestSupport.h"
+#include "TestPictures.h"
 
 namespace {
 

@@ -31,27 +31,40 @@ bool ReadableInPlace(const TBitmap& bitmap) {
 
 }  // namespace
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {
-    picture_.OnChange = [this](TObject*) { PictureChanged(); };
+TImage::TImage(QWidget* parent) : QWidget(parent), picture_(std::make_shared<TPicture>()) {
+    Watch();
 }
 
-TImage::~TImage() = default;
+TImage::~TImage() {
+    picture_->OnChange = nullptr;
+}
+
+void TImage::ShowPicture(std::shared_ptr<TPicture> picture) {
+    picture_->OnChange = nullptr;
+    picture_ = std::move(picture);
+    Watch();
+    PictureChanged();
+}
+
+void TImage::Watch() {
+    picture_->OnChange = [this](TObject*) { PictureChanged(); };
+}
 
 void TImage::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
     if (autoSize_)
-        resize(picture_.Width(), picture_.Height());
+        resize(picture_->Width(), picture_->Height());
 }
 
 void TImage::PictureChanged() {
     converted_.reset();
     if (autoSize_)
-        resize(picture_.Width(), picture_.Height());
+        resize(picture_->Width(), picture_->Height());
     update();
 }
 
 const TBitmap* TImage::PaintableBitmap() {
-    const TGraphic* graphic = picture_.Graphic();
+    const TGraphic* graphic = picture_->Graphic();
     if (graphic == nullptr || graphic->Empty())
         return nullptr;
     const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);

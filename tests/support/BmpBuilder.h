@@ -8,6 +8,7 @@
 
 #include "BmpTypes.h"
 #include "Streams.h"
+#include "TestFiles.h"
 
 // Builds small BMP file images byte by byte, so that every header field can be set to what a
 // test needs, valid or not.
@@ -70,13 +71,6 @@ class TBmpBuilder {
     }
 
     TMemoryStream Stream() const { return StreamOf(Bytes()); }
-
-    static TMemoryStream StreamOf(const std::vector<uint8_t>& bytes) {
-        TMemoryStream stream;
-        stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-        stream.SetPosition(0);
-        return stream;
-    }
 
     template <typename T>
     static void Put(std::vector<uint8_t>& out, T value) {

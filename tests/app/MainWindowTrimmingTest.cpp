@@ -14,6 +14,7 @@
 #include "Jpeg.h"
 #include "MainWindowFixture.h"
 #include "Picture.h"
+#include "PictureFormats.h"
 #include "Zoom.h"
 
 namespace {
@@ -43,9 +44,9 @@ TEST_F(Trimming, OpeningShowsThePictureAtFullSizeWithABoxOfAtMost100) {
         EXPECT_EQ(Fields(), c.fields);
         EXPECT_EQ(Box().Width, c.fields.Width);
         EXPECT_EQ(Box().Height, c.fields.Height);
-        EXPECT_EQ(form->WorkBitmap->Width(), c.width);
-        EXPECT_EQ(form->WorkBitmap->Height(), c.height);
-        EXPECT_EQ(PixelOf(Shown(), c.width - 1, c.height - 1), Distinct(c.width - 1, c.height - 1));
+        EXPECT_EQ(form->Trimming.WorkBitmap().Width(), c.width);
+        EXPECT_EQ(form->Trimming.WorkBitmap().Height(), c.height);
+        EXPECT_EQ(PixelAt(Shown(), c.width - 1, c.height - 1), Distinct(c.width - 1, c.height - 1));
     }
     EXPECT_TRUE(dialogs->messages.empty());
 }
@@ -77,14 +78,14 @@ TEST_F(Trimming, OpeningOrPastingForgetsTheEditWindowsUndoAndItsFollowingEffect)
         form->Form2->SelShape1->setGeometry(0, 0, 30, 30);
         form->Form2->M1Click();
         const std::vector<TColor> before = CutOutPixels();
-        ASSERT_NE(before, CutOutPixels(form->Form2->Image2->Picture().Bitmap()));
+        ASSERT_NE(before, Pixels(form->Form2->Image2->Picture().Bitmap()));
         if (paste) {
             Clipboard().Assign(pasted.get());
             form->N1->trigger();
         } else {
             Open(WritePicture("second.bmp", 250, 150));
         }
-        EXPECT_EQ(form->Form2->LastAction, baCommitted);
+        EXPECT_EQ(form->Form2->LastAction(), baCommitted);
         EXPECT_EQ(form->Form2->Image2->Picture().Graphic(), nullptr);
         QTest::mouseClick(form->Form2->SelShape1, Qt::LeftButton, {}, QPoint(10, 10));
         form->Form2->U1->trigger();
@@ -123,7 +124,7 @@ TEST_F(Trimming, JpgOfAnyCaseIsDecodedAsJpegAndJpegThroughTheLoader) {
     Open(Path("photo.jpeg"));
     EXPECT_EQ(Status(), "W:1 H:1");
     TPicture::UnregisterGraphicClass("TLoaderMark");
-    RegisterJPEGImage();
+    RegisterPictureFormats();
 }
 
 TEST_F(Trimming, AFileThatCannotBeReadChangesNothing) {
@@ -138,7 +139,7 @@ TEST_F(Trimming, AFileThatCannotBeReadChangesNothing) {
         ASSERT_EQ(dialogs->messages.size(), 1u);
         EXPECT_EQ(dialogs->messages[0].type, mtError);
         EXPECT_EQ(Status(), "W:120 H:90");
-        EXPECT_EQ(form->WorkBitmap->Width(), 120);
+        EXPECT_EQ(form->Trimming.WorkBitmap().Width(), 120);
         EXPECT_EQ(Shown().Width(), 120);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
@@ -226,7 +227,7 @@ TEST_F(Trimming, ZoomResamplesTheWorkingImageAndResetsTheBox) {
         EXPECT_TRUE(form->Form2->isVisible());
     }
     // The working image stays at full resolution.
-    EXPECT_EQ(form->WorkBitmap->Width(), 120);
+    EXPECT_EQ(form->Trimming.WorkBitmap().Width(), 120);
 }
 
 TEST_F(Trimming, FullSizeZoomEqualsTheWorkingImage) {
@@ -235,7 +236,7 @@ TEST_F(Trimming, FullSizeZoomEqualsTheWorkingImage) {
     form->N100C1->trigger();
     for (int y = 0; y < 41; ++y)
         for (int x = 0; x < 77; ++x)
-            ASSERT_EQ(PixelOf(Shown(), x, y), Distinct(x, y)) << x << ", " << y;
+            ASSERT_EQ(PixelAt(Shown(), x, y), Distinct(x, y)) << x << ", " << y;
 }
 
 // A 16-bit picture widens its channels once, as the working image does: the picture just opened
@@ -254,9 +255,9 @@ TEST_F(Trimming, SixteenBitPicturesShowTheWorkingImagesPixels) {
             } else {
                 Open(path);
             }
-            const std::vector<TColor> opened = CutOutPixels(Shown());
+            const std::vector<TColor> opened = Pixels(Shown());
             form->N100C1->trigger();
-            EXPECT_EQ(CutOutPixels(Shown()), opened);
+            EXPECT_EQ(Pixels(Shown()), opened);
         }
     }
 }
@@ -268,11 +269,11 @@ TEST_F(Trimming, PalettePicturesZoomThroughTheirColours) {
     picture.ScanLine(0)[0] = 0;
     picture.ScanLine(0)[1] = 1;
     Open(WriteBitmap("palette.bmp", picture));
-    EXPECT_EQ(form->WorkBitmap->PixelFormat(), bbpf8bit);
+    EXPECT_EQ(form->Trimming.WorkBitmap().PixelFormat(), bbpf8bit);
     form->N2->trigger();
-    EXPECT_EQ(PixelOf(Shown(), 0, 0), RGB(255, 0, 0));
-    EXPECT_EQ(PixelOf(Shown(), 1, 0), RGB(128, 0, 128));  // 127.5 each, to even
-    EXPECT_EQ(PixelOf(Shown(), 2, 1), RGB(0, 0, 255));
+    EXPECT_EQ(PixelAt(Shown(), 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(PixelAt(Shown(), 1, 0), RGB(128, 0, 128));  // 127.5 each, to even
+    EXPECT_EQ(PixelAt(Shown(), 2, 1), RGB(0, 0, 255));
 }
 
 TEST_F(Trimming, AQuarterOfAPictureThreePixelsWideCutsNothing) {
@@ -349,11 +350,11 @@ TEST_F(Trimming, TheCutOutIsTheShownPictureUnderTheBoxAfterScrolling) {
     EXPECT_EQ(cut.PixelFormat(), pf24bit);
     for (int y = 0; y < 129; ++y)
         for (int x = 0; x < 141; ++x)
-            ASSERT_EQ(PixelOf(cut, x, y), PixelOf(Shown(), 17 + 130 + x, 23 + 95 + y))
+            ASSERT_EQ(PixelAt(cut, x, y), PixelAt(Shown(), 17 + 130 + x, 23 + 95 + y))
                 << x << ", " << y;
     // The undo copy holds the same picture.
     TBitmap& backup = form->Form2->Image2->Picture().Bitmap();
-    EXPECT_EQ(PixelOf(backup, 140, 128), PixelOf(cut, 140, 128));
+    EXPECT_EQ(PixelAt(backup, 140, 128), PixelAt(cut, 140, 128));
     EXPECT_EQ(form->Form2->Image1->Width(), 141);
     EXPECT_EQ(form->Form2->Image1->Height(), 129);
     EXPECT_TRUE(form->Form2->isVisible());
@@ -364,12 +365,12 @@ TEST_F(Trimming, ABoxReachingPastThePictureCutsWhiteThere) {
     Open(WritePicture("picture.bmp", 120, 90));
     Enter(form->NValEdit1, 119);
     EXPECT_EQ(Box(), (TBox{119, 0, 100, 90}));
-    EXPECT_EQ(PixelOf(CutOutBitmap(), 0, 0), Distinct(119, 0));
-    EXPECT_EQ(PixelOf(CutOutBitmap(), 1, 0), clWhite);
+    EXPECT_EQ(PixelAt(CutOutBitmap(), 0, 0), Distinct(119, 0));
+    EXPECT_EQ(PixelAt(CutOutBitmap(), 1, 0), clWhite);
     Enter(form->NValEdit2, 89);
-    EXPECT_EQ(PixelOf(CutOutBitmap(), 0, 0), Distinct(119, 89));
-    EXPECT_EQ(PixelOf(CutOutBitmap(), 0, 1), clWhite);
-    EXPECT_EQ(PixelOf(CutOutBitmap(), 99, 89), clWhite);
+    EXPECT_EQ(PixelAt(CutOutBitmap(), 0, 0), Distinct(119, 89));
+    EXPECT_EQ(PixelAt(CutOutBitmap(), 0, 1), clWhite);
+    EXPECT_EQ(PixelAt(CutOutBitmap(), 99, 89), clWhite);
 }
 
 // Room for the toolbar above the cut-out and for the whole cut-out beside it: no scroll bars,
@@ -449,14 +450,14 @@ TEST_F(Trimming, ResetSelectAllAndDoubleClickPlaceTheBox) {
     // Reset puts the box on the picture's corner, which lies outside the view: back to 0.
     form->I1->trigger();
     EXPECT_EQ(Box(), (TBox{0, 0, 100, 100}));
-    EXPECT_EQ(PixelOf(CutOutBitmap(), 0, 0), Distinct(40, 30));
+    EXPECT_EQ(PixelAt(CutOutBitmap(), 0, 0), Distinct(40, 30));
 
     form->A1->trigger();
     EXPECT_EQ(form->ScrollBox1->HorzPosition(), 0);
     EXPECT_EQ(Box(), (TBox{0, 0, 900, 700}));
     EXPECT_EQ(Fields(), (TBox{0, 0, 900, 700}));
     EXPECT_EQ(CutOut()->Width(), 900);
-    EXPECT_EQ(PixelOf(CutOutBitmap(), 899, 699), Distinct(899, 699));
+    EXPECT_EQ(PixelAt(CutOutBitmap(), 899, 699), Distinct(899, 699));
 
     // A double click only moves the box and the fields; the cut-out stays.
     QTest::mouseDClick(form->Image1, Qt::LeftButton, {}, QPoint(300, 300));
@@ -525,8 +526,8 @@ TEST_F(Trimming, CopyPutsTheCutOutOnTheClipboard) {
     TBitmap copied;
     copied.Assign(&Clipboard());
     EXPECT_EQ(copied.Width(), 100);
-    EXPECT_EQ(PixelOf(copied, 0, 0), Distinct(10, 0));
-    EXPECT_EQ(PixelOf(copied, 99, 89), Distinct(109, 89));
+    EXPECT_EQ(PixelAt(copied, 0, 0), Distinct(10, 0));
+    EXPECT_EQ(PixelAt(copied, 99, 89), Distinct(109, 89));
 }
 
 // Copy takes the edit window's picture as the user has changed it, not the cut-out as made.
@@ -541,7 +542,7 @@ TEST_F(Trimming, CopyTakesTheEditedPicture) {
     form->Form2->W3->trigger();
     const std::vector<TColor> edited = CutOutPixels();
     ASSERT_NE(edited, cut);
-    ASSERT_EQ(PixelOf(CutOutBitmap(), 60, 50), clRed);
+    ASSERT_EQ(PixelAt(CutOutBitmap(), 60, 50), clRed);
 
     form->N3->trigger();
     ASSERT_TRUE(Clipboard().HasFormat(CF_BITMAP));
@@ -549,7 +550,7 @@ TEST_F(Trimming, CopyTakesTheEditedPicture) {
     copied.Assign(&Clipboard());
     ASSERT_EQ(copied.Width(), CutOutBitmap().Width());
     ASSERT_EQ(copied.Height(), CutOutBitmap().Height());
-    EXPECT_EQ(CutOutPixels(copied), edited);
+    EXPECT_EQ(Pixels(copied), edited);
 }
 
 TEST_F(Trimming, PasteShowsTheClipboardPictureAndKeepsTheBox) {
@@ -570,8 +571,8 @@ TEST_F(Trimming, PasteShowsTheClipboardPictureAndKeepsTheBox) {
     EXPECT_EQ(ComboText(), "100%");
     EXPECT_EQ(Status(), "W:120 H:90");
     EXPECT_EQ(form->Image1->Width(), 70);
-    EXPECT_EQ(PixelOf(Shown(), 69, 49), RGB(69, 49, 7));
-    EXPECT_EQ(form->WorkBitmap->Width(), 70);
+    EXPECT_EQ(PixelAt(Shown(), 69, 49), RGB(69, 49, 7));
+    EXPECT_EQ(form->Trimming.WorkBitmap().Width(), 70);
     form->N2->trigger();
     EXPECT_EQ(Shown().Width(), 140);
 }
@@ -585,7 +586,7 @@ TEST_F(Trimming, ABrokenClipboardPictureChangesNothing) {
     ASSERT_EQ(dialogs->messages.size(), 1u);
     EXPECT_EQ(dialogs->messages[0].type, mtError);
     EXPECT_EQ(Shown().Width(), 120);
-    EXPECT_EQ(form->WorkBitmap->Width(), 120);
+    EXPECT_EQ(form->Trimming.WorkBitmap().Width(), 120);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

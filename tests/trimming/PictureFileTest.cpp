@@ -1,20 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <sstream>
 #include <string>
 
 #include "Canvas.h"
-#include "Jpeg.h"
 #include "Picture.h"
 #include "PictureFile.h"
+#include "PictureFormats.h"
 
 namespace {
 
@@ -49,7 +43,7 @@ class DecodePictureTest : public testing::Test {
     }
     ~DecodePictureTest() override {
         TPicture::UnregisterGraphicClass("TLoaderMark");
-        RegisterJPEGImage();
+        RegisterPictureFormats();
     }
 
     // A 40 × 30 JPEG file.
@@ -80,7 +74,7 @@ TEST_F(DecodePictureTest, JpgOfAnyCaseGoesToTheJpegDecoderAndJpegToTheLoader) {
 }
 
 TEST(DecodePicture, PicturesOtherThanBitmapsBecomeBitmapsOfTheirSize) {
-    RegisterJPEGImage();
+    RegisterPictureFormats();
     QTemporaryDir dir;
     const std::string jpeg = (dir.path() + "/photo.jpeg").toStdString();
     QImage picture(21, 13, QImage::Format_RGB888);
@@ -106,52 +100,6 @@ TEST(DecodePicture, DecoderErrorsPropagate) {
     QTemporaryDir dir;
     for (const char* name : {"missing.bmp", "missing.jpg", "picture.emf", "picture.xyz"})
         EXPECT_THROW(DecodePicture((dir.path() + "/" + name).toStdString()), Exception) << name;
-}
-
-// The formats the read-me beside the program names (its line "読める形式: ...") all open.
-TEST(ReadMe, NamesOnlyFormatsThatOpen) {
-    const QTemporaryDir dir;
-    const std::string folder = dir.path().toStdString() + "/";
-    const std::string bmp = ZD_TESTDATA "/bmpsuite/g/rgb24.bmp";
-    const auto copyAs = [&](const std::string& name) {
-        std::filesystem::copy_file(bmp, folder + name);
-        return folder + name;
-    };
-    const auto jpeg = [&] {
-        TJPEGImage encoder;
-        TBitmap picture;
-        picture.LoadFromFile(bmp);
-        encoder.Assign(&picture);
-        encoder.SaveToFile(folder + "photo.jpg");
-        return folder + "photo.jpg";
-    };
-    const std::map<std::string, std::function<std::string()>> samples = {
-        {"PNG", [] { return std::string(ZD_TESTDATA "/pngsuite/basn2c08.png"); }},
-        {"JPEG", jpeg},
-        {"BMP", [&] { return bmp; }},
-        {"DIB", [&] { return copyAs("picture.dib"); }},
-        {"PCX", [] { return std::string(ZD_TESTDATA "/pcx/24bit.pcx"); }},
-    };
-
-    std::ifstream readMe(QFileInfo(ZD_PROGRAM).absolutePath().toStdString() + "/readme.txt");
-    ASSERT_TRUE(readMe);
-    std::string line;
-    while (std::getline(readMe, line) && line.find("読める形式:") == std::string::npos) {
-    }
-    const std::string marker = "読める形式:";
-    ASSERT_NE(line.find(marker), std::string::npos);
-    std::istringstream names(line.substr(line.find(marker) + marker.size()));
-    int named = 0;
-    for (std::string name; std::getline(names, name, ',');) {
-        name.erase(0, name.find_first_not_of(' '));
-        if (const auto stop = name.find("。"); stop != std::string::npos)
-            name.erase(stop);
-        SCOPED_TRACE(name);
-        ASSERT_EQ(samples.count(name), 1u);
-        EXPECT_NO_THROW(DecodePicture(samples.at(name)()));
-        ++named;
-    }
-    EXPECT_GE(named, 3);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "EditorTestSupport.h"
+#include "TestPictures.h"
 
 namespace {
 

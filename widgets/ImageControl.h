@@ -19,8 +19,10 @@ class TImage : public QWidget, public TObject {
     ~TImage() override;
     std::string ClassName() const override { return "TImage"; }
 
-    TPicture& Picture() { return picture_; }
-    const TPicture& Picture() const { return picture_; }
+    TPicture& Picture() { return *picture_; }
+    const TPicture& Picture() const { return *picture_; }
+    // Shows a picture held together with others (a workflow's) instead of the control's own.
+    void ShowPicture(std::shared_ptr<TPicture> picture);
 
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
@@ -53,7 +55,9 @@ class TImage : public QWidget, public TObject {
     // 24-bit copy made once per change.
     const TBitmap* PaintableBitmap();
 
-    TPicture picture_;
+    void Watch();
+
+    std::shared_ptr<TPicture> picture_;
     bool autoSize_ = false;
     std::unique_ptr<TBitmap> converted_;
 };

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Canvas.h"
-#include "EditorTestSupport.h"
+#include "TestPictures.h"
 
 namespace {
 
@@ -26,6 +26,30 @@ TEST(ImageControlTest, WithoutAutoSizeTheSizeStays) {
     image.resize(5, 6);
     image.Picture().Assign(MakeSolid(30, 20, clRed).get());
     EXPECT_EQ(image.size(), QSize(5, 6));
+}
+
+// A picture the control shows but others hold: the control follows its changes while it shows
+// it, and leaves it alone once it shows another or is gone.
+TEST(ImageControlTest, ShowsAPictureHeldElsewhereForAsLongAsItLives) {
+    auto held = std::make_shared<TPicture>();
+    held->Assign(MakeSolid(8, 6, clRed).get());
+    {
+        TImage image;
+        image.SetAutoSize(true);
+        image.ShowPicture(held);
+        EXPECT_EQ(&image.Picture(), held.get());
+        EXPECT_EQ(image.size(), QSize(8, 6));
+        held->Assign(MakeSolid(30, 20, clBlue).get());
+        EXPECT_EQ(image.size(), QSize(30, 20));
+        EXPECT_EQ(image.grab().toImage().pixelColor(29, 19), QColor(Qt::blue));
+
+        image.ShowPicture(std::make_shared<TPicture>());
+        held->Assign(MakeSolid(3, 3, clRed).get());
+        EXPECT_EQ(image.size(), QSize(0, 0));
+        image.ShowPicture(held);
+    }
+    held->Assign(MakeSolid(5, 5, clRed).get());
+    EXPECT_EQ(held->Width(), 5);
 }
 
 struct PaintCase {

@@ -1,0 +1,7 @@
+#include "PictureFormats.h"
+
+#include "Jpeg.h"
+
+void RegisterPictureFormats() {
+    RegisterJPEGImage();
+}
