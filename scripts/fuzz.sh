@@ -37,6 +37,8 @@ fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/logs" "$build/findings"
+final_stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -n 1; }
+
 status=0
 for target in "${targets[@]}"; do
     mapfile -t inputs <"$build/fuzz/$target.inputs"
@@ -54,12 +56,11 @@ for target in "${targets[@]}"; do
     fi
     # The last status line holds the coverage, the final statistics the counts (a run that
     # ends in a finding prints them twice).
-    stat() { sed -n "s/^stat::$1: *//p" "$log" | tail -n 1; }
     coverage=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1 || true)
-    runs=$(stat number_of_executed_units)
-    speed=$(stat average_exec_per_sec)
-    slowest=$(stat slowest_unit_time_sec)
-    peak=$(stat peak_rss_mb)
+    runs=$(final_stat number_of_executed_units)
+    speed=$(final_stat average_exec_per_sec)
+    slowest=$(final_stat slowest_unit_time_sec)
+    peak=$(final_stat peak_rss_mb)
     echo "$target: $result, ${runs:-?} runs, ${speed:-?}/s, ${coverage:-no coverage}," \
         "slowest ${slowest:-?} s, peak ${peak:-?} MB"
     if [ "$result" = FAILED ]; then
