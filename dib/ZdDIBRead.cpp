@@ -71,8 +71,8 @@ void CheckPicture(const BITMAPINFOHEADER& h) {
     } else {
         PixelFormatOf(h);
     }
-    const int64_t rowSize = BytesPerRow(h.biWidth, IsBitFieldDepth(bits) ? 24 : bits);
-    if (RowCount(h) * rowSize > kMaxPixelBytes)
+    const auto bytes = PaddedRowsBytes(h.biWidth, RowCount(h), IsBitFieldDepth(bits) ? 24 : bits);
+    if (!bytes || *bytes > kMaxPixelBytes)
         throw EZdDIBInvalidDIB("TZdInternalDIB.LoadFromStream: Bitmap is Too Big");
 }
 

@@ -146,13 +146,14 @@ bool HasLineBreak(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-// Whether the names and the value read back as written from a single line.
+// Whether the names and the value read back as written from a single line. A key line is read
+// without a leading byte-order mark, so a key starting with one could not be found again.
 bool Storable(std::string_view section, std::string_view key, std::string_view value) {
     const auto name = Trim(key);
     return !Trim(section).empty() && !HasLineBreak(section) &&
            section.find(']') == std::string_view::npos && !name.empty() && !HasLineBreak(key) &&
            key.find('=') == std::string_view::npos && !name.starts_with(';') &&
-           !name.starts_with('[') && !HasLineBreak(value);
+           !name.starts_with('[') && !name.starts_with(kUtf8Bom) && !HasLineBreak(value);
 }
 
 // Puts key=value into the section that starts at line `header`.

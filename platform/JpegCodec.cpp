@@ -148,6 +148,7 @@ void DecodeJpeg(const uint8_t* data, size_t size, TBitmap& into) {
     d.info.dct_method = JDCT_ISLOW;
     const int width = static_cast<int>(d.info.image_width);
     const int height = static_cast<int>(d.info.image_height);
+    OpenedPixelBlockSize(width, height, 24, "JPEG");
     into.Allocate(width, height, pf24bit);
     std::vector<uint8_t> cmykRow(cmyk ? static_cast<size_t>(width) * 4 : 0);
     uint8_t* top =

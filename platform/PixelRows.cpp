@@ -10,6 +10,7 @@ namespace {
 // Every side fits Qt's 32-bit image rows; every block fits the 32-bit sizes of a BMP file.
 constexpr int64_t kMaxSide = int64_t{1} << 24;
 constexpr uint64_t kMaxBlockBytes = 0xFFFF0000u;
+constexpr uint64_t kMaxOpenedPixelBytes = uint64_t{1} << 30;
 
 constexpr size_t kCacheSlots = 4096;
 constexpr uint32_t kCacheFilled = 1u << 24;
@@ -224,4 +225,12 @@ size_t PixelBlockSize(int64_t width, int64_t height, int bitsPerPixel) {
     if (bytes > kMaxBlockBytes)
         throw tooLarge();
     return static_cast<size_t>(bytes);
+}
+
+size_t OpenedPixelBlockSize(int64_t width, int64_t height, int bitsPerPixel, const char* kind) {
+    const size_t bytes = PixelBlockSize(width, height, bitsPerPixel);
+    if (bytes > kMaxOpenedPixelBytes)
+        throw EOutOfResources(std::string("The ") + kind +
+                              " picture is too large to open (more than 1 GiB of pixels).");
+    return bytes;
 }

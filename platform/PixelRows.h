@@ -71,3 +71,7 @@ void CopyPixels(TPixelFormat format, const uint8_t* src, int sx, uint8_t* dst, i
 // The bytes of a pixel block for a size, refused before anything is allocated: negative sizes
 // raise EInvalidGraphic, sizes this platform cannot hold EOutOfResources.
 size_t PixelBlockSize(int64_t width, int64_t height, int bitsPerPixel);
+// The same for a picture a reader is about to decode, which must also stay within 1 GiB: a few
+// bytes of compressed data may claim any size. Larger claims raise EOutOfResources "The <kind>
+// picture is too large to open (more than 1 GiB of pixels)."
+size_t OpenedPixelBlockSize(int64_t width, int64_t height, int bitsPerPixel, const char* kind);

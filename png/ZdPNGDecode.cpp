@@ -198,9 +198,12 @@ class TZdPNGReadStream::TImageDecoder {
         const uint32_t height = reader_.fileHeight_;
         if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX)
             throw EZdPNG(ZdPNGMessage::kSize);
-        // The bitmap and the mask must fit the platform: refused here, before anything is made.
-        PixelBlockSize(width, height, PixelFormatBits(BitCountToPixelFormat(format_.BitCount)));
-        PixelBlockSize(width, height, 8);
+        // The bitmap and the mask (a byte per pixel, made for alpha channels and palette alpha)
+        // must fit the size the program opens: refused here, before anything is made.
+        OpenedPixelBlockSize(width, height,
+                             PixelFormatBits(BitCountToPixelFormat(format_.BitCount)), "PNG");
+        if (alpha || reader_.paletteAlphaRead_)
+            OpenedPixelBlockSize(width, height, 8, "PNG");
         bpp_ = std::max(1, (format_.BitsPerPixel + 7) / 8);
     }
 

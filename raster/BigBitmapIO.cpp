@@ -79,11 +79,13 @@ T ReadAt(const uint8_t* block, size_t offset) {
     throw EInvalidGraphic("Invalid Clipbboard Data");
 }
 
-// Colour-table bytes of a packed DIB without a colours-used count, by planes × bit count.
-int64_t DefaultTableBytes(int planeBits, bool core) {
+// Colour-table bytes of a packed DIB without a colours-used count, by planes × bit count (two
+// 16-bit fields, whose product needs more than an int).
+int64_t DefaultTableBytes(uint16_t planes, uint16_t bitCount, bool core) {
+    const int64_t planeBits = int64_t{planes} * bitCount;
     const int entryBytes = core ? 3 : 4;
     if (planeBits == 1 || planeBits == 4 || planeBits == 8)
-        return entryBytes * ColorCountOfBits(planeBits);
+        return entryBytes * ColorCountOfBits(static_cast<int>(planeBits));
     if (planeBits == 24 || (!core && (planeBits == 16 || planeBits == 32)))
         return 0;
     InvalidClipboardData();
@@ -127,10 +129,10 @@ BITMAPFILEHEADER MakePackedDIBFileHeader(const uint8_t* block, size_t size) {
         if (info.biClrUsed != 0)
             beforePixels += 4 * static_cast<int64_t>(info.biClrUsed);
         else
-            beforePixels += DefaultTableBytes(info.biPlanes * info.biBitCount, false);
+            beforePixels += DefaultTableBytes(info.biPlanes, info.biBitCount, false);
     } else {
         const auto core = ReadAt<BITMAPCOREHEADER>(block, 0);
-        beforePixels += DefaultTableBytes(core.bcPlanes * core.bcBitCount, true);
+        beforePixels += DefaultTableBytes(core.bcPlanes, core.bcBitCount, true);
     }
     // Offsets past the block would not fit the header's fields and point at no pixels anyway.
     if (beforePixels > static_cast<int64_t>(size) ||

@@ -77,6 +77,9 @@ TDIBData ConvertBitFieldsTo24BitRGB(const TDIBData& source) {
     const TChannel blue(masks[2]);
 
     TDIBData target = WidenedHeader(source);
+    // A picture without columns has no pixels to convert, however many rows it counts.
+    if (to.Bytes() == 0)
+        return target;
     // The buffer starts zeroed, so the pad bytes at the end of every row are zero.
     target.Bits = ZeroedBytes(to.Bytes());
     const int bytesPerPixel = bits / 8;

@@ -236,6 +236,12 @@ class TPCXInput {
 template <typename Line>
 void DecodeLine(TPCXInput& input, int64_t lineBytes, Line& line) {
     for (int64_t at = 0; at < lineBytes;) {
+        // Past the file's end every byte reads as 0: the rest of the line is put at once, so
+        // that a header's long lines cost no more work than the file's bytes.
+        if (input.Exhausted()) {
+            line.Put(at, 0, static_cast<int>(lineBytes - at));
+            return;
+        }
         const uint8_t code = input.Next();
         int count = 1;
         uint8_t value = code;

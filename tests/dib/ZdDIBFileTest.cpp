@@ -130,6 +130,11 @@ TEST(ZdDIBFile, RefusalsLeaveTheDIBAsItWas) {
              b.Width = 100000;
              b.Height = -100000;
          })},
+        // Row bytes × rows beyond 64 bits.
+        {"TZdInternalDIB.LoadFromStream: Bitmap is Too Big", With([](TBmpBuilder& b) {
+             b.Width = INT32_MAX;
+             b.Height = INT32_MAX;
+         })},
     };
     for (const auto& c : invalid) {
         SCOPED_TRACE(c.first);

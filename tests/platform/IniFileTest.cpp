@@ -155,8 +155,9 @@ TEST_F(IniFileTest, RefusedWriteNamesThePath) {
     }
 }
 
-// A line break would let a value write lines of its own; such writes are refused and the file
-// stays as it was.
+// A line break would let a value write lines of its own, and a name that reads as something else
+// (a comment, a section, a byte-order mark) would never be found again; such writes are refused
+// and the file stays as it was.
 TEST_F(IniFileTest, RefusesWhatCannotBeStoredOnOneLine) {
     WriteFile("[Path]\nOpen=/a\n");
     TIniFile ini(Path());
@@ -173,6 +174,8 @@ TEST_F(IniFileTest, RefusesWhatCannotBeStoredOnOneLine) {
         {"Path", " ", "/b"},
         {"Path", ";Open", "/b"},
         {"Path", "[Open", "/b"},
+        {"Path", "\xEF\xBB\xBFOpen", "/b"},
+        {"Path", " \xEF\xBB\xBF Open", "/b"},
     };
     for (const auto& write : refused) {
         SCOPED_TRACE(std::string(write.section) + "/" + write.key + "=" + write.value);

@@ -237,12 +237,25 @@ TEST(Jpeg, BrokenDataIsRefusedAndChangesNothing) {
         }
         expectUnchanged(c.what);
     }
-    std::vector<uint8_t> huge = valid;
-    const size_t sof = FindMarker(huge, 0xC0);
-    huge[sof + 5] = huge[sof + 7] = 0xEA;  // 60000 × 60000 pixels
-    huge[sof + 6] = huge[sof + 8] = 0x60;
-    EXPECT_THROW(LoadBytes(jpeg, huge), EOutOfResources);
-    expectUnchanged("huge");
+    // Headers claiming more than the platform holds, or more than the 1 GiB the program opens,
+    // are refused before the picture's memory is asked for.
+    for (const auto& [height, width] : {std::pair<uint16_t, uint16_t>{60000, 60000},
+                                        std::pair<uint16_t, uint16_t>{20000, 30000}}) {
+        std::vector<uint8_t> huge = valid;
+        const size_t sof = FindMarker(huge, 0xC0);
+        huge[sof + 5] = static_cast<uint8_t>(height >> 8);
+        huge[sof + 6] = static_cast<uint8_t>(height);
+        huge[sof + 7] = static_cast<uint8_t>(width >> 8);
+        huge[sof + 8] = static_cast<uint8_t>(width);
+        const std::string what = std::to_string(width) + " x " + std::to_string(height);
+        try {
+            LoadBytes(jpeg, huge);
+            ADD_FAILURE() << what << " was accepted";
+        } catch (const EOutOfResources& e) {
+            EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+        }
+        expectUnchanged(what);
+    }
 }
 
 TEST(Jpeg, SizeIsFixedAndEmptyPicturesAreNotSaved) {

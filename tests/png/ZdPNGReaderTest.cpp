@@ -189,8 +189,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TErrorCase>& info) { return info.param.Name; });
 
 TEST(ZdPNGReader, TooLargeAPictureIsRefusedBeforeAnythingIsAllocated) {
+    // Beyond what the platform holds, and within it but beyond the 1 GiB the program opens.
     for (const auto& [width, height] : {std::pair<uint32_t, uint32_t>{100000, 100000},
-                                        std::pair<uint32_t, uint32_t>{0x7FFFFFFF, 1}}) {
+                                        std::pair<uint32_t, uint32_t>{0x7FFFFFFF, 1},
+                                        std::pair<uint32_t, uint32_t>{20000, 20000}}) {
         const auto start = std::chrono::steady_clock::now();
         TRead read;
         const std::string error = read.Error(WithHeader(width, height, 8, 6));
